@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs everything quillmar needs on a Debian machine. Safe to run again:
+# it only calls apt-get when a package is missing, and npm ci only when the
+# lockfile changed since the last install.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+debian_packages=(
+  build-essential cmake ninja-build pkg-config clang-format
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev
+  libglib2.0-dev libsodium-dev libbrotli-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev webkit2gtk-driver
+  xvfb xauth imagemagick fonts-noto-cjk
+  chromium
+)
+# Node.js may come from elsewhere with its own npm; take Debian's only when absent.
+command -v node >/dev/null || debian_packages+=(nodejs)
+command -v npm >/dev/null || debian_packages+=(npm)
+
+missing=()
+for p in "${debian_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get update -qq
+  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cd "$here/web"
+stamp="node_modules/.quillmar-lock"
+if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
+  npm ci --no-audit --no-fund
+  cp package-lock.json "$stamp"
+fi

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test layer.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+jobs="$(nproc)"
+
+scripts/install-deps.sh
+
+echo "== page: type check and build"
+(cd web && npm run --silent build)
+
+echo "== native: build with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMAR_SANITIZE=ON >/dev/null
+cmake --build build/test -j "$jobs"
+
+echo "== native: unit tests"
+ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+echo "== page: core tests"
+(cd web && npx vitest run)

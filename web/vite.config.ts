@@ -1,0 +1,17 @@
+import { defineConfig } from "vitest/config";
+import react from "@vitejs/plugin-react";
+
+export default defineConfig({
+  plugins: [react()],
+  base: "./",
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    // The shell serves assets from its own table by exact path; stable
+    // names keep that table and the script-hash list reproducible.
+    assetsInlineLimit: 0,
+  },
+  test: {
+    include: ["core/**/*.test.ts", "views/**/*.test.ts", "views/**/*.test.tsx"],
+  },
+});
