@@ -19,3 +19,6 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 echo "== page: core tests"
 (cd web && npx vitest run)
+
+echo "== page: in a real browser (Chromium)"
+(cd web && npm run --silent test:browser)

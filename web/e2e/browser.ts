@@ -1,0 +1,48 @@
+// Shared set-up for the page's browser tests: serves the built page with
+// Vite's preview server and drives Debian's Chromium through playwright-core.
+import { chromium, type Browser, type Page } from "playwright-core";
+import { preview, type PreviewServer } from "vite";
+
+const chromiumPath = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
+
+// Without these flags Chromium keeps trying to reach Google's services, which
+// this machine's closed network refuses.
+const chromiumArgs = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+export interface PageHarness {
+  readonly baseUrl: string;
+  newPage(): Promise<Page>;
+  close(): Promise<void>;
+}
+
+export async function startHarness(): Promise<PageHarness> {
+  const server: PreviewServer = await preview({
+    root: new URL("..", import.meta.url).pathname,
+    preview: { port: 0, host: "127.0.0.1", strictPort: false },
+    logLevel: "silent",
+  });
+  const address = server.httpServer.address();
+  if (address === null || typeof address === "string") throw new Error("preview server has no port");
+  const baseUrl = `http://127.0.0.1:${address.port}/`;
+  const browser: Browser = await chromium.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args: chromiumArgs,
+  });
+  return {
+    baseUrl,
+    newPage: () => browser.newPage(),
+    async close() {
+      await browser.close();
+      await new Promise<void>((resolve) => server.httpServer.close(() => resolve()));
+    },
+  };
+}
