@@ -30,6 +30,11 @@ if ((${#missing[@]})); then
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The page's build tools need npm 11; some machines start with an older one.
+if [ "$(npm --version | cut -d. -f1)" -lt 11 ]; then
+  npm install -g --no-audit --no-fund npm@11
+fi
+
 cd "$here/web"
 stamp="node_modules/.quillmar-lock"
 if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
