@@ -1,0 +1,309 @@
+#include "store/event_json.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "store/json_text.h"
+
+namespace quillmar::store {
+
+using nlohmann::json;
+
+namespace {
+
+// Positions in the array form, which is also the order of declaration.
+enum Field : std::size_t {
+  kId,
+  kWorkId,
+  kContext,
+  kType,
+  kSchemaVersion,
+  kAt,
+  kCausationId,
+  kActor,
+  kPayload,
+  kFieldCount
+};
+
+constexpr std::string_view kFieldKeys[kFieldCount] = {
+    "id", "workId", "context", "type", "schemaVersion", "at", "causationId", "actor", "payload"};
+
+ReadError invalid_type(const json& met, std::string_view expected) {
+  return "invalid type: " + describe_value(met) + ", expected " + std::string(expected);
+}
+
+ReadError missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
+
+Result<std::string, ReadError> read_text(const json& value) {
+  if (!value.is_string()) return Err(invalid_type(value, "a string"));
+  return value.get<std::string>();
+}
+
+Result<std::int64_t, ReadError> read_i64(const json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return Err("invalid value: integer `" + std::to_string(number) + "`, expected i64");
+    }
+    return static_cast<std::int64_t>(number);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return Err(invalid_type(value, "i64"));
+}
+
+Result<std::optional<std::string>, ReadError> read_optional_text(const json& value) {
+  if (value.is_null()) return std::optional<std::string>();
+  auto text = read_text(value);
+  if (!text) return Err(std::move(text).error());
+  return std::optional<std::string>(std::move(text).value());
+}
+
+// A record under construction; each field remembers whether it was given.
+struct PartialRecord {
+  std::optional<std::string> id, work_id, context, type, at;
+  std::optional<std::int64_t> schema_version;
+  std::optional<std::optional<std::string>> causation_id;
+  std::optional<Actor> actor;
+  std::optional<json> payload;
+};
+
+// Reads `value` into the field at `field`; fails when the field is already set.
+std::optional<ReadError> read_field(Field field, const json& value, PartialRecord& record) {
+  const auto set_text = [&](std::optional<std::string>& slot) -> std::optional<ReadError> {
+    auto text = read_text(value);
+    if (!text) return std::move(text).error();
+    slot = std::move(text).value();
+    return std::nullopt;
+  };
+  const auto already = [&](bool set) -> std::optional<ReadError> {
+    if (set) return "duplicate field `" + std::string(kFieldKeys[field]) + "`";
+    return std::nullopt;
+  };
+  switch (field) {
+    case kId:
+      if (auto e = already(record.id.has_value())) return e;
+      return set_text(record.id);
+    case kWorkId:
+      if (auto e = already(record.work_id.has_value())) return e;
+      return set_text(record.work_id);
+    case kContext:
+      if (auto e = already(record.context.has_value())) return e;
+      return set_text(record.context);
+    case kType:
+      if (auto e = already(record.type.has_value())) return e;
+      return set_text(record.type);
+    case kAt:
+      if (auto e = already(record.at.has_value())) return e;
+      return set_text(record.at);
+    case kSchemaVersion: {
+      if (auto e = already(record.schema_version.has_value())) return e;
+      auto number = read_i64(value);
+      if (!number) return std::move(number).error();
+      record.schema_version = number.value();
+      return std::nullopt;
+    }
+    case kCausationId: {
+      if (auto e = already(record.causation_id.has_value())) return e;
+      auto text = read_optional_text(value);
+      if (!text) return std::move(text).error();
+      record.causation_id = std::move(text).value();
+      return std::nullopt;
+    }
+    case kActor: {
+      if (auto e = already(record.actor.has_value())) return e;
+      auto actor = read_actor(value);
+      if (!actor) return std::move(actor).error();
+      record.actor = std::move(actor).value();
+      return std::nullopt;
+    }
+    case kPayload:
+      if (auto e = already(record.payload.has_value())) return e;
+      record.payload = value;
+      return std::nullopt;
+    case kFieldCount:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<Field> field_for_key(std::string_view key) {
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    if (kFieldKeys[i] == key) return static_cast<Field>(i);
+  }
+  return std::nullopt;
+}
+
+// Checks the fields in declaration order; the first missing one fails.
+Result<EventRecord, ReadError> finish(PartialRecord&& partial) {
+  if (!partial.id) return Err(missing_field(kFieldKeys[kId]));
+  if (!partial.work_id) return Err(missing_field(kFieldKeys[kWorkId]));
+  if (!partial.context) return Err(missing_field(kFieldKeys[kContext]));
+  if (!partial.type) return Err(missing_field(kFieldKeys[kType]));
+  if (!partial.schema_version) return Err(missing_field(kFieldKeys[kSchemaVersion]));
+  if (!partial.at) return Err(missing_field(kFieldKeys[kAt]));
+  if (!partial.actor) return Err(missing_field(kFieldKeys[kActor]));
+  if (!partial.payload) return Err(missing_field(kFieldKeys[kPayload]));
+  EventRecord record;
+  record.id = std::move(*partial.id);
+  record.work_id = std::move(*partial.work_id);
+  record.context = std::move(*partial.context);
+  record.type = std::move(*partial.type);
+  record.schema_version = *partial.schema_version;
+  record.at = std::move(*partial.at);
+  if (partial.causation_id) record.causation_id = std::move(*partial.causation_id);
+  record.actor = std::move(*partial.actor);
+  record.payload = std::move(*partial.payload);
+  return record;
+}
+
+enum class ActorTag { User, Ai };
+
+Result<ActorTag, ReadError> read_tag(const json& tag) {
+  if (!tag.is_string()) return Err(invalid_type(tag, "variant identifier"));
+  const auto& text = tag.get_ref<const json::string_t&>();
+  if (text == "user") return ActorTag::User;
+  if (text == "ai") return ActorTag::Ai;
+  return Err("unknown variant `" + text + "`, expected `user` or `ai`");
+}
+
+Result<Actor, ReadError> read_actor_object(const json::object_t& object) {
+  const auto kind = object.find("kind");
+  if (kind == object.end()) return Err(missing_field("kind"));
+  auto tag = read_tag(kind->second);
+  if (!tag) return Err(std::move(tag).error());
+  if (tag.value() == ActorTag::User) return Actor::user();
+  const auto model = object.find("model");
+  if (model == object.end()) return Err(missing_field("model"));
+  auto text = read_text(model->second);
+  if (!text) return Err(std::move(text).error());
+  return Actor::ai(std::move(text).value());
+}
+
+Result<Actor, ReadError> read_actor_array(const json::array_t& array) {
+  if (array.empty()) return Err(missing_field("kind"));
+  auto tag = read_tag(array.front());
+  if (!tag) return Err(std::move(tag).error());
+  const std::size_t rest = array.size() - 1;
+  if (tag.value() == ActorTag::User) {
+    if (rest != 0) {
+      return Err("invalid length " + std::to_string(rest) + ", expected 0 elements in sequence");
+    }
+    return Actor::user();
+  }
+  if (rest == 0)
+    return Err(ReadError("invalid length 0, expected struct variant Actor::Ai with 1 element"));
+  auto text = read_text(array[1]);
+  if (!text) return Err(std::move(text).error());
+  if (rest > 1) {
+    return Err("invalid length " + std::to_string(rest) + ", expected 1 element in sequence");
+  }
+  return Actor::ai(std::move(text).value());
+}
+
+}  // namespace
+
+void write_actor(const Actor& actor, std::string& out) {
+  if (const auto* ai = actor.as_ai()) {
+    out += R"({"kind":"ai","model":)";
+    append_json_string(ai->model, out);
+    out.push_back('}');
+  } else {
+    out += R"({"kind":"user"})";
+  }
+}
+
+void write_event(const EventRecord& record, std::string& out) {
+  out += R"({"id":)";
+  append_json_string(record.id, out);
+  out += R"(,"workId":)";
+  append_json_string(record.work_id, out);
+  out += R"(,"context":)";
+  append_json_string(record.context, out);
+  out += R"(,"type":)";
+  append_json_string(record.type, out);
+  out += R"(,"schemaVersion":)";
+  out += std::to_string(record.schema_version);
+  out += R"(,"at":)";
+  append_json_string(record.at, out);
+  if (record.causation_id) {
+    out += R"(,"causationId":)";
+    append_json_string(*record.causation_id, out);
+  }
+  out += R"(,"actor":)";
+  write_actor(record.actor, out);
+  out += R"(,"payload":)";
+  append_json_value(record.payload, out);
+  out.push_back('}');
+}
+
+void write_event_list(const std::vector<EventRecord>& records, std::string& out) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i != 0) out.push_back(',');
+    write_event(records[i], out);
+  }
+  out.push_back(']');
+}
+
+void write_json_value(const json& value, std::string& out) { append_json_value(value, out); }
+
+Result<Actor, ReadError> read_actor(const json& value) {
+  if (value.is_object()) return read_actor_object(value.get_ref<const json::object_t&>());
+  if (value.is_array()) return read_actor_array(value.get_ref<const json::array_t&>());
+  return Err(invalid_type(value, "internally tagged enum Actor"));
+}
+
+Result<EventRecord, ReadError> read_event_object(const json& object) {
+  if (!object.is_object()) return Err(invalid_type(object, "struct EventRecord"));
+  PartialRecord partial;
+  // std::map visits the keys in ascending order, which decides which of
+  // several faults is named.
+  for (const auto& [key, value] : object.get_ref<const json::object_t&>()) {
+    const auto field = field_for_key(key);
+    if (!field) continue;
+    if (auto error = read_field(*field, value, partial)) return Err(std::move(*error));
+  }
+  return finish(std::move(partial));
+}
+
+Result<EventRecord, ReadError> read_event_array(const json& array) {
+  if (!array.is_array()) return Err(invalid_type(array, "struct EventRecord"));
+  const auto& elements = array.get_ref<const json::array_t&>();
+  PartialRecord partial;
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    const auto field = static_cast<Field>(i);
+    if (i >= elements.size()) {
+      // Only causationId may be left off the end.
+      if (field == kCausationId) continue;
+      return Err("invalid length " + std::to_string(i) +
+                 ", expected struct EventRecord with 9 elements");
+    }
+    if (auto error = read_field(field, elements[i], partial)) return Err(std::move(*error));
+  }
+  if (elements.size() > kFieldCount) {
+    return Err("invalid length " + std::to_string(elements.size()) +
+               ", expected fewer elements in array");
+  }
+  return finish(std::move(partial));
+}
+
+Result<std::vector<EventRecord>, ReadError> read_event_list(const json& value) {
+  if (!value.is_array()) return Err(invalid_type(value, "a sequence"));
+  std::vector<EventRecord> records;
+  records.reserve(value.size());
+  for (const auto& element : value.get_ref<const json::array_t&>()) {
+    Result<EventRecord, ReadError> record =
+        element.is_object() ? read_event_object(element)
+        : element.is_array()
+            ? read_event_array(element)
+            : Result<EventRecord, ReadError>(Err(invalid_type(element, "struct EventRecord")));
+    if (!record) return Err(std::move(record).error());
+    records.push_back(std::move(record).value());
+  }
+  return records;
+}
+
+}  // namespace quillmar::store

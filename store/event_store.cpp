@@ -1,0 +1,328 @@
+#include "store/event_store.h"
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "store/event_json.h"
+#include "store/event_sql.h"
+#include "store/json_text.h"
+#include "store/store_state.h"
+#include "store/unicode_text.h"
+
+namespace quillmar::store {
+
+EventStore::EventStore(Connection connection)
+    : state_(std::make_unique<State>(std::move(connection))) {}
+EventStore::~EventStore() = default;
+EventStore::EventStore(EventStore&&) noexcept = default;
+EventStore& EventStore::operator=(EventStore&&) noexcept = default;
+
+namespace {
+
+constexpr int kBusyWaitMilliseconds = 5000;
+
+StoreError failed(std::string message) { return StoreError::failed(std::move(message)); }
+
+// Ends an open transaction that was not committed, so a batch that failed
+// half-way leaves nothing behind. A failing ROLLBACK is ignored: the original
+// failure is the one worth reporting.
+class RollbackUnlessCommitted {
+ public:
+  explicit RollbackUnlessCommitted(Connection& connection) : connection_(connection) {}
+  ~RollbackUnlessCommitted() {
+    if (connection_.in_transaction()) (void)connection_.execute_batch("ROLLBACK");
+  }
+  RollbackUnlessCommitted(const RollbackUnlessCommitted&) = delete;
+  RollbackUnlessCommitted& operator=(const RollbackUnlessCommitted&) = delete;
+
+ private:
+  Connection& connection_;
+};
+
+// Validation of a batch before anything is locked; every problem is listed.
+std::vector<std::string> validate_batch(const std::vector<EventRecord>& batch) {
+  std::vector<std::string> problems;
+  std::unordered_set<std::string_view> seen_ids;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const EventRecord& record = batch[i];
+    const std::string position = "[" + std::to_string(i) + "] ";
+    const std::pair<std::string_view, const std::string*> texts[] = {
+        {"id", &record.id},     {"workId", &record.work_id}, {"context", &record.context},
+        {"type", &record.type}, {"at", &record.at},
+    };
+    for (const auto& [key, text] : texts) {
+      if (is_blank(*text)) problems.push_back(position + std::string(key) + " が空");
+    }
+    if (record.schema_version < 1) {
+      problems.push_back(position +
+                         "schemaVersion が 1 以上でない: " + std::to_string(record.schema_version));
+    }
+    if (const auto* ai = record.actor.as_ai(); ai != nullptr && is_blank(ai->model)) {
+      problems.push_back(position + "actor が ai なのに model が空");
+    }
+    if (!seen_ids.insert(record.id).second) {
+      problems.push_back(position + "同じバッチに id が2回ある: " + record.id);
+    }
+  }
+  return problems;
+}
+
+std::string id_lookup_sql(std::size_t count) {
+  std::string sql = "SELECT id FROM events WHERE id IN (";
+  for (std::size_t i = 0; i < count; ++i) sql += i == 0 ? "?" : ", ?";
+  return sql + ")";
+}
+
+// The ids of the batch already stored, in the order the query yields them.
+Result<std::vector<std::string>, StoreError> find_stored_ids(
+    Connection& connection, const std::vector<EventRecord>& batch) {
+  auto statement = connection.prepare(id_lookup_sql(batch.size()));
+  if (!statement) return Err(failed(std::move(statement).error()));
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    auto bound = statement->bind_text(static_cast<int>(i + 1), batch[i].id);
+    if (!bound) return Err(failed(std::move(bound).error()));
+  }
+  std::vector<std::string> found;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return Err(failed(std::move(row).error()));
+    if (!row.value()) break;
+    found.emplace_back(statement->column_text(0));
+  }
+  return found;
+}
+
+Result<Unit, SqliteMessage> insert_event(Connection& connection, const EventRecord& record) {
+  // Prepared afresh per record: the store keeps no statement between calls.
+  auto statement = connection.prepare(kInsertEventSql);
+  if (!statement) return Err(std::move(statement).error());
+  std::string payload;
+  write_json_value(record.payload, payload);
+  const auto* ai = record.actor.as_ai();
+  Statement& s = *statement;
+  for (auto bound : {
+           s.bind_text(1, record.id),
+           s.bind_text(2, record.work_id),
+           s.bind_text(3, record.context),
+           s.bind_text(4, record.type),
+           s.bind_int64(5, record.schema_version),
+           s.bind_text(6, record.at),
+           record.causation_id ? s.bind_text(7, *record.causation_id) : s.bind_null(7),
+           s.bind_text(8, ai != nullptr ? "ai" : "user"),
+           ai != nullptr ? s.bind_text(9, ai->model) : s.bind_null(9),
+           s.bind_text(10, payload),
+       }) {
+    if (!bound) return Err(std::move(bound).error());
+  }
+  auto done = s.step();
+  if (!done) return Err(std::move(done).error());
+  return Unit{};
+}
+
+Result<Unit, StoreError> append_locked(Connection& connection,
+                                       const std::vector<EventRecord>& batch) {
+  if (auto begun = connection.execute_batch("BEGIN DEFERRED"); !begun) {
+    return Err(failed(std::move(begun).error()));
+  }
+  RollbackUnlessCommitted rollback(connection);
+
+  auto stored = find_stored_ids(connection, batch);
+  if (!stored) return Err(std::move(stored).error());
+  if (!stored->empty()) return Err(StoreError::duplicate(std::move(stored).value()));
+
+  for (const EventRecord& record : batch) {
+    if (auto inserted = insert_event(connection, record); !inserted) {
+      return Err(failed("イベント " + record.id + " を保存できない: " + inserted.error()));
+    }
+  }
+  if (auto committed = connection.execute_batch("COMMIT"); !committed) {
+    // The guard rolls back if the failed COMMIT left the transaction open.
+    return Err(failed(std::move(committed).error()));
+  }
+  return Unit{};
+}
+
+// Runs one of the reads: binds the texts, maps every row, all or nothing.
+template <class Row, class MapRow>
+Result<std::vector<Row>, StoreError> read_rows(EventStore& store, std::string_view sql,
+                                               std::initializer_list<std::string_view> params,
+                                               MapRow map_row) {
+  return with_connection(store,
+                         [&](Connection& connection) -> Result<std::vector<Row>, StoreError> {
+                           auto statement = connection.prepare(sql);
+                           if (!statement) return Err(failed(std::move(statement).error()));
+                           int index = 1;
+                           for (std::string_view param : params) {
+                             auto bound = statement->bind_text(index++, param);
+                             if (!bound) return Err(failed(std::move(bound).error()));
+                           }
+                           std::vector<Row> rows;
+                           for (;;) {
+                             auto ready = statement->step();
+                             if (!ready) return Err(failed(std::move(ready).error()));
+                             if (!ready.value()) break;
+                             auto row = map_row(*statement);
+                             if (!row) return Err(failed(std::move(row).error()));
+                             rows.push_back(std::move(row).value());
+                           }
+                           return rows;
+                         });
+}
+
+std::string invalid_column_type(const Statement& row, int index) {
+  return "Invalid column type " + std::string(column_type_name(row.column_type(index))) +
+         " at index: " + std::to_string(index) + ", name: " + std::string(row.column_name(index));
+}
+
+Result<std::string, std::string> column_string(const Statement& row, int index) {
+  if (row.column_type(index) != ColumnType::Text) return Err(invalid_column_type(row, index));
+  const std::string_view text = row.column_text(index);
+  if (!is_valid_utf8(text)) {
+    return Err("Conversion error from type Text at index: " + std::to_string(index) +
+               ", invalid utf-8 sequence");
+  }
+  return std::string(text);
+}
+
+Result<std::optional<std::string>, std::string> column_optional_string(const Statement& row,
+                                                                       int index) {
+  if (row.column_type(index) == ColumnType::Null) return std::optional<std::string>();
+  auto text = column_string(row, index);
+  if (!text) return Err(std::move(text).error());
+  return std::optional<std::string>(std::move(text).value());
+}
+
+Result<std::int64_t, std::string> column_int64(const Statement& row, int index) {
+  if (row.column_type(index) != ColumnType::Integer) return Err(invalid_column_type(row, index));
+  return row.column_int64(index);
+}
+
+}  // namespace
+
+Result<std::int64_t, StoreError> read_user_version(Connection& connection) {
+  auto statement = connection.prepare("PRAGMA user_version");
+  if (!statement) return Err(failed(std::move(statement).error()));
+  auto row = statement->step();
+  if (!row) return Err(failed(std::move(row).error()));
+  if (!row.value()) return std::int64_t{0};
+  return statement->column_int64(0);
+}
+
+Result<EventStore, StoreError> migrate_store(Connection connection) {
+  auto version = read_user_version(connection);
+  if (!version) return Err(std::move(version).error());
+  const std::int64_t v = version.value();
+  if (v > kSchemaVersion) {
+    return Err(failed("この版より新しいデータベース（user_version=" + std::to_string(v) + " > " +
+                      std::to_string(kSchemaVersion) +
+                      "）。新しい版のアプリで開いたファイルを古い版で開こうとしている"));
+  }
+  if (v < kSchemaVersion) {
+    // 0 is a new or never-marked file. A negative version was not written by
+    // this program; it is treated the same way, since every statement of the
+    // batch is IF NOT EXISTS and the store needs the tables it creates.
+    if (auto built = connection.execute_batch(std::string(kSchemaBatch)); !built) {
+      return Err(failed(std::move(built).error()));
+    }
+    const std::string mark = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    if (auto marked = connection.execute_batch(mark); !marked) {
+      return Err(failed(std::move(marked).error()));
+    }
+  }
+  return EventStore(std::move(connection));
+}
+
+Result<EventStore, StoreError> open_store(const std::filesystem::path& path) {
+  const std::string& name = path.native();
+  if (const auto nul = name.find('\0'); nul != std::string::npos) {
+    return Err(failed("nul byte found in provided data at position: " + std::to_string(nul)));
+  }
+  if (!is_valid_utf8(name)) return Err(failed("Invalid path: " + debug_quoted(name)));
+
+  // SQLite's own mutex is off: the store's lock serialises every use.
+  auto connection = Connection::open(
+      name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+  if (!connection) return Err(failed(std::move(connection).error()));
+  if (sqlite3_busy_timeout(connection->get(), kBusyWaitMilliseconds) != SQLITE_OK) {
+    return Err(failed(connection->last_message()));
+  }
+  // The mode SQLite reports back is not examined: a file that cannot use WAL
+  // (read-only media, for instance) is still readable.
+  if (auto wal = connection->execute_batch("PRAGMA journal_mode = WAL"); !wal) {
+    return Err(failed(std::move(wal).error()));
+  }
+  return migrate_store(std::move(connection).value());
+}
+
+Result<Unit, StoreError> append_events(EventStore& store, const std::vector<EventRecord>& batch) {
+  if (auto problems = validate_batch(batch); !problems.empty()) {
+    return Err(StoreError::broken(std::move(problems)));
+  }
+  if (batch.empty()) return Unit{};
+  return with_connection(store,
+                         [&](Connection& connection) { return append_locked(connection, batch); });
+}
+
+Result<std::vector<EventRecord>, StoreError> load_events(EventStore& store,
+                                                         std::string_view work_id) {
+  return read_rows<EventRecord>(store, kLoadEventsSql, {work_id}, row_to_event);
+}
+
+Result<std::vector<EventRecord>, StoreError> load_context_events(EventStore& store,
+                                                                 std::string_view work_id,
+                                                                 std::string_view context) {
+  return read_rows<EventRecord>(store, kLoadContextEventsSql, {work_id, context}, row_to_event);
+}
+
+Result<std::vector<std::string>, StoreError> list_work_ids(EventStore& store) {
+  return read_rows<std::string>(store, kListWorkIdsSql, {},
+                                [](const Statement& row) { return column_string(row, 0); });
+}
+
+Result<EventRecord, std::string> row_to_event(Statement& row) {
+  auto actor_kind = column_string(row, 7);
+  if (!actor_kind) return Err(std::move(actor_kind).error());
+  auto actor_model = column_optional_string(row, 8);
+  if (!actor_model) return Err(std::move(actor_model).error());
+  if (row.column_type(9) != ColumnType::Text) return Err(invalid_column_type(row, 9));
+  const std::string_view payload_text = row.column_text(9);
+  if (!is_valid_utf8(payload_text)) {
+    return Err(std::string("Conversion error from type Text at index: 9, invalid utf-8 sequence"));
+  }
+
+  EventRecord record;
+  const std::pair<int, std::string*> texts[] = {
+      {0, &record.id}, {1, &record.work_id}, {2, &record.context}, {3, &record.type}};
+  for (const auto& [index, slot] : texts) {
+    auto text = column_string(row, index);
+    if (!text) return Err(std::move(text).error());
+    *slot = std::move(text).value();
+  }
+  auto version = column_int64(row, 4);
+  if (!version) return Err(std::move(version).error());
+  record.schema_version = version.value();
+  auto at = column_string(row, 5);
+  if (!at) return Err(std::move(at).error());
+  record.at = std::move(at).value();
+  auto causation = column_optional_string(row, 6);
+  if (!causation) return Err(std::move(causation).error());
+  record.causation_id = std::move(causation).value();
+
+  if (actor_kind.value() == "ai") {
+    record.actor = Actor::ai(actor_model->value_or(std::string()));
+  } else {
+    record.actor = Actor::user();
+  }
+  try {
+    record.payload = nlohmann::json::parse(payload_text);
+  } catch (const nlohmann::json::exception& error) {
+    return Err("Conversion error from type Text at index: 9, " + std::string(error.what()));
+  }
+  return record;
+}
+
+}  // namespace quillmar::store

@@ -1,0 +1,85 @@
+#pragma once
+
+// The append-only event log in one SQLite file (events.sqlite3).
+//
+// open_store opens (and if new, creates) the database once at start-up; the
+// returned EventStore owns the one connection for the life of the process,
+// behind one mutex. Every operation is synchronous, runs on the calling thread
+// and reports failures as StoreError values; nothing throws.
+//
+// If an operation dies abnormally (an unexpected exception, not an ordinary
+// error) while holding the store's lock, the lock is poisoned: that call
+// returns Failed with the exception's text and every later operation fails at
+// its lock step with "poisoned lock: another task failed inside".
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "store/event_record.h"
+#include "store/sqlite_handle.h"
+#include "store/store_error.h"
+
+namespace quillmar::store {
+
+// The schema version this build creates and the newest it opens.
+inline constexpr std::int64_t kSchemaVersion = 1;
+
+class EventStore {
+ public:
+  explicit EventStore(Connection connection);
+  ~EventStore();
+  EventStore(EventStore&&) noexcept;
+  EventStore& operator=(EventStore&&) noexcept;
+  EventStore(const EventStore&) = delete;
+  EventStore& operator=(const EventStore&) = delete;
+
+  // Shared with the operations in event_store.cpp and store_lock.h.
+  struct State;
+  State& state() { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// Opens the database at `path` (read and write, created when missing, URI file
+// names accepted), sets a 5000 ms busy wait and the WAL journal, and migrates
+// it. Every failure is StoreError::Failed with SQLite's (or the path check's)
+// text; the connection is then closed.
+Result<EventStore, StoreError> open_store(const std::filesystem::path& path);
+
+// Brings a freshly opened connection to the current schema and wraps it.
+// A file newer than this build is refused and left unchanged.
+Result<EventStore, StoreError> migrate_store(Connection connection);
+
+// The pragma user_version of the connection's main database.
+Result<std::int64_t, StoreError> read_user_version(Connection& connection);
+
+// Validates the batch, then stores it whole in one transaction, or not at all.
+// Broken lists every validation problem; Duplicate names ids already stored.
+// An empty batch succeeds without touching the database.
+Result<Unit, StoreError> append_events(EventStore& store, const std::vector<EventRecord>& batch);
+
+// The work's records in log order (ascending `at` as text, then insertion).
+Result<std::vector<EventRecord>, StoreError> load_events(EventStore& store,
+                                                         std::string_view work_id);
+
+// The work's records of one context, in log order.
+Result<std::vector<EventRecord>, StoreError> load_context_events(EventStore& store,
+                                                                 std::string_view work_id,
+                                                                 std::string_view context);
+
+// Every work with records, each once, ordered by its earliest `at`, then by
+// its earliest row.
+Result<std::vector<std::string>, StoreError> list_work_ids(EventStore& store);
+
+// Maps one row of the store's select list (id, work_id, context, type,
+// schema_version, at, causation_id, actor_kind, actor_model, payload) to a
+// record; the error is the first column that cannot be read.
+Result<EventRecord, std::string> row_to_event(Statement& row);
+
+}  // namespace quillmar::store

@@ -1,0 +1,267 @@
+#include "store/json_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "store/unicode_text.h"
+
+namespace quillmar::store {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void append_hex(unsigned value, std::string& out) {
+  // Minimal lower-case hex digits, at least one.
+  char buffer[8];
+  int length = 0;
+  do {
+    buffer[length++] = kHexDigits[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  while (length > 0) out.push_back(buffer[--length]);
+}
+
+}  // namespace
+
+void append_json_string(std::string_view text, std::string& out) {
+  out.push_back('"');
+  std::size_t clean_from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, clean_from, i - clean_from);
+    clean_from = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += "\\u00";
+        out.push_back(kHexDigits[c >> 4]);
+        out.push_back(kHexDigits[c & 0xF]);
+    }
+  }
+  out.append(text, clean_from, text.size() - clean_from);
+  out.push_back('"');
+}
+
+void append_double(double value, std::string& out) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  // The standard library gives the shortest digits that read back to the
+  // same double; only their layout is chosen here.
+  std::array<char, 64> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::scientific);
+  (void)ec;  // 64 bytes always hold a double in scientific form
+  std::string_view scientific(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+
+  std::string_view sign;
+  if (scientific.front() == '-') {
+    sign = "-";
+    scientific.remove_prefix(1);
+  }
+  const std::size_t e_at = scientific.find('e');
+  std::string digits;
+  for (char c : scientific.substr(0, e_at)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exponent = 0;
+  const std::string_view exponent_text = scientific.substr(e_at + 1);
+  const char* first = exponent_text.data();
+  if (*first == '+') ++first;
+  std::from_chars(first, exponent_text.data() + exponent_text.size(), exponent);
+
+  // Position of the decimal point relative to the first digit.
+  const int point = exponent + 1;
+  const int count = static_cast<int>(digits.size());
+  out += sign;
+  if (point > 0 && point <= 16) {
+    if (count <= point) {
+      out += digits;
+      out.append(static_cast<std::size_t>(point - count), '0');
+      out += ".0";
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(point));
+      out.push_back('.');
+      out.append(digits, static_cast<std::size_t>(point));
+    }
+  } else if (point > -5 && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else {
+    out.push_back(digits.front());
+    if (count > 1) {
+      out.push_back('.');
+      out.append(digits, 1);
+    }
+    out.push_back('e');
+    out += std::to_string(exponent);
+  }
+}
+
+void append_json_value(const nlohmann::json& value, std::string& out) {
+  using value_t = nlohmann::json::value_t;
+  switch (value.type()) {
+    case value_t::null:
+    case value_t::discarded:
+      out += "null";
+      return;
+    case value_t::boolean:
+      out += value.get_ref<const nlohmann::json::boolean_t&>() ? "true" : "false";
+      return;
+    case value_t::number_integer:
+      out += std::to_string(value.get_ref<const nlohmann::json::number_integer_t&>());
+      return;
+    case value_t::number_unsigned:
+      out += std::to_string(value.get_ref<const nlohmann::json::number_unsigned_t&>());
+      return;
+    case value_t::number_float:
+      append_double(value.get_ref<const nlohmann::json::number_float_t&>(), out);
+      return;
+    case value_t::string:
+      append_json_string(value.get_ref<const nlohmann::json::string_t&>(), out);
+      return;
+    case value_t::array: {
+      out.push_back('[');
+      bool first = true;
+      for (const auto& element : value.get_ref<const nlohmann::json::array_t&>()) {
+        if (!first) out.push_back(',');
+        first = false;
+        append_json_value(element, out);
+      }
+      out.push_back(']');
+      return;
+    }
+    case value_t::object: {
+      // std::map keeps the keys in ascending byte order already.
+      out.push_back('{');
+      bool first = true;
+      for (const auto& [key, element] : value.get_ref<const nlohmann::json::object_t&>()) {
+        if (!first) out.push_back(',');
+        first = false;
+        append_json_string(key, out);
+        out.push_back(':');
+        append_json_value(element, out);
+      }
+      out.push_back('}');
+      return;
+    }
+    case value_t::binary: {
+      // Not part of the JSON model; written as the array of its bytes.
+      out.push_back('[');
+      bool first = true;
+      for (std::uint8_t byte : value.get_ref<const nlohmann::json::binary_t&>()) {
+        if (!first) out.push_back(',');
+        first = false;
+        out += std::to_string(byte);
+      }
+      out.push_back(']');
+      return;
+    }
+  }
+}
+
+std::string describe_value(const nlohmann::json& value) {
+  using value_t = nlohmann::json::value_t;
+  switch (value.type()) {
+    case value_t::null:
+    case value_t::discarded:
+      return "null";
+    case value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case value_t::number_integer:
+      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case value_t::number_float: {
+      std::string text = "floating point `";
+      append_double(value.get<double>(), text);
+      return text + "`";
+    }
+    case value_t::string:
+      return "string " + debug_quoted(value.get_ref<const nlohmann::json::string_t&>());
+    case value_t::array:
+    case value_t::binary:
+      return "sequence";
+    case value_t::object:
+      return "map";
+  }
+  return "null";
+}
+
+std::string debug_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t code_point = 0;
+    const std::size_t length = decode_utf8(text, i, code_point);
+    if (length == 0) {
+      // Not UTF-8: show the byte itself rather than lose it.
+      out += "\\x";
+      const auto byte = static_cast<unsigned char>(text[i]);
+      out.push_back(kHexDigits[byte >> 4]);
+      out.push_back(kHexDigits[byte & 0xF]);
+      ++i;
+      continue;
+    }
+    switch (code_point) {
+      case U'"':
+        out += "\\\"";
+        break;
+      case U'\\':
+        out += "\\\\";
+        break;
+      case U'\n':
+        out += "\\n";
+        break;
+      case U'\r':
+        out += "\\r";
+        break;
+      case U'\t':
+        out += "\\t";
+        break;
+      case U'\0':
+        out += "\\0";
+        break;
+      default:
+        if (code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F)) {
+          out += "\\u{";
+          append_hex(static_cast<unsigned>(code_point), out);
+          out.push_back('}');
+        } else {
+          out.append(text, i, length);
+        }
+    }
+    i += length;
+  }
+  out.push_back('"');
+  return out;
+}
+
+}  // namespace quillmar::store

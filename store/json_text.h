@@ -1,0 +1,33 @@
+#pragma once
+
+// Text helpers shared by the event JSON writer, the readers' error texts and
+// the store error's debug text.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace quillmar::store {
+
+// Appends `text` as a JSON string: only '"', '\\' and U+0000..U+001F are
+// escaped ("\b", "\t", "\n", "\f", "\r", else "\u00xx" in lower-case hex).
+void append_json_string(std::string_view text, std::string& out);
+
+// Appends a double in its shortest round-trip digits, always with a fraction
+// or an exponent: 1.5, 100.0, 0.0001, 1e16, 1.5e-7. Non-finite values, which
+// JSON cannot hold, are written as null.
+void append_double(double value, std::string& out);
+
+// Appends `value` compactly with the two rules above and sorted object keys.
+void append_json_value(const nlohmann::json& value, std::string& out);
+
+// Names a JSON value met where another type was expected: "null",
+// "boolean `true`", "integer `7`", "floating point `1.5`", "string \"x\"",
+// "sequence" or "map".
+std::string describe_value(const nlohmann::json& value);
+
+// `text` in double quotes with backslash escapes for the double quote, the
+// backslash and control characters, e.g. "say \"hi\"\n".
+std::string debug_quoted(std::string_view text);
+
+}  // namespace quillmar::store

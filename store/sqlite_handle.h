@@ -1,0 +1,92 @@
+#pragma once
+
+// A thin RAII layer over the SQLite 3 C API: a connection that closes itself
+// and a prepared statement that finalizes itself. Failures come back as
+// SQLite's own message text.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillmar::store {
+
+using SqliteMessage = std::string;
+
+class Statement;
+
+class Connection {
+ public:
+  // Opens `filename` (UTF-8, no NUL) with sqlite3_open_v2 `flags`, with
+  // extended result codes on.
+  static Result<Connection, SqliteMessage> open(const std::string& filename, int flags);
+
+  // Wraps a raw handle (takes ownership); mostly for tests.
+  explicit Connection(sqlite3* handle);
+
+  sqlite3* get() const { return handle_.get(); }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+  // Runs one or more statements in one call, discarding any rows.
+  Result<Unit, SqliteMessage> execute_batch(const std::string& sql);
+
+  Result<Statement, SqliteMessage> prepare(std::string_view sql);
+
+  // Whether a transaction is open (the connection is not in autocommit).
+  bool in_transaction() const;
+
+  // SQLite's message for the connection's most recent failure.
+  SqliteMessage last_message() const;
+
+ private:
+  struct Close {
+    void operator()(sqlite3* handle) const;
+  };
+  std::unique_ptr<sqlite3, Close> handle_;
+};
+
+enum class ColumnType { Integer, Real, Text, Blob, Null };
+
+// The name SQLite's documentation uses for the storage class ("Text", "Null"...).
+std::string_view column_type_name(ColumnType type);
+
+class Statement {
+ public:
+  explicit Statement(sqlite3_stmt* handle);
+
+  // Parameters are numbered from 1. Bound texts are not copied: they must stay
+  // alive until the statement is stepped to its end, reset or destroyed.
+  Result<Unit, SqliteMessage> bind_text(int index, std::string_view text);
+  Result<Unit, SqliteMessage> bind_int64(int index, std::int64_t value);
+  Result<Unit, SqliteMessage> bind_null(int index);
+
+  // True when a row is ready, false when the statement has finished.
+  Result<bool, SqliteMessage> step();
+
+  // Makes the statement ready to run again, keeping its bindings.
+  void reset();
+  void clear_bindings();
+
+  // Columns are numbered from 0 and valid while a row is ready.
+  ColumnType column_type(int index) const;
+  std::int64_t column_int64(int index) const;
+  // The column's bytes as text; valid until the next step, reset or type change.
+  std::string_view column_text(int index) const;
+  std::string_view column_name(int index) const;
+
+  sqlite3_stmt* get() const { return handle_.get(); }
+
+ private:
+  SqliteMessage message() const;
+  struct Finalize {
+    void operator()(sqlite3_stmt* handle) const;
+  };
+  std::unique_ptr<sqlite3_stmt, Finalize> handle_;
+};
+
+}  // namespace quillmar::store
