@@ -1,0 +1,331 @@
+#include "art/agent_process.h"
+
+#include <gio/gio.h>
+#include <gio/gunixinputstream.h>
+#include <gio/gunixoutputstream.h>
+#include <glib-unix.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace quillmar::art {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename T>
+struct GObjectUnref {
+  void operator()(T* object) const {
+    if (object) g_object_unref(object);
+  }
+};
+template <typename T>
+using GRef = std::unique_ptr<T, GObjectUnref<T>>;
+
+struct GErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+struct GStrvFree {
+  void operator()(gchar** strv) const { g_strfreev(strv); }
+};
+using GStrv = std::unique_ptr<gchar*, GStrvFree>;
+
+ArtIoError system_error(int number) {
+  return ArtIoError{std::string(strerror(number)) + " (os error " + std::to_string(number) + ")"};
+}
+
+ArtIoError glib_error(const GError* error) {
+  return ArtIoError{error ? std::string(error->message) : std::string("unknown error")};
+}
+
+// A write to a pipe whose reader has gone raises SIGPIPE, which would end the
+// whole program. It is blocked on this thread while the run writes, and one
+// raised by our own write is taken back before the mask is restored.
+class SigpipeBlocked {
+ public:
+  SigpipeBlocked() {
+    sigemptyset(&pipe_only_);
+    sigaddset(&pipe_only_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_only_, &previous_);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~SigpipeBlocked() {
+    sigset_t pending;
+    if (!was_pending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec no_wait{};
+      sigtimedwait(&pipe_only_, nullptr, &no_wait);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SigpipeBlocked(const SigpipeBlocked&) = delete;
+  SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
+
+ private:
+  sigset_t pipe_only_{};
+  sigset_t previous_{};
+  bool was_pending_ = false;
+};
+
+GStrv to_strv(const std::vector<std::string>& texts) {
+  GStrv strv(g_new0(gchar*, texts.size() + 1));
+  for (std::size_t i = 0; i < texts.size(); ++i) strv.get()[i] = g_strdup(texts[i].c_str());
+  return strv;
+}
+
+GRef<GSubprocess> spawn(const AgentCommand& command, GSubprocessFlags flags) {
+  GRef<GSubprocessLauncher> launcher(g_subprocess_launcher_new(flags));
+  if (command.environment) {
+    const GStrv environment = to_strv(*command.environment);
+    g_subprocess_launcher_set_environ(launcher.get(), environment.get());
+  }
+  if (command.working_folder) {
+    g_subprocess_launcher_set_cwd(launcher.get(), command.working_folder->c_str());
+  }
+  std::vector<std::string> argv{command.program.string()};
+  argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
+  const GStrv strv = to_strv(argv);
+  GError* error = nullptr;
+  GRef<GSubprocess> process(g_subprocess_launcher_spawnv(launcher.get(), strv.get(), &error));
+  if (error) g_error_free(error);
+  return process;
+}
+
+int exit_code_of(GSubprocess* process) {
+  if (g_subprocess_get_if_exited(process)) return g_subprocess_get_exit_status(process);
+  if (g_subprocess_get_if_signaled(process)) return 128 + g_subprocess_get_term_sig(process);
+  return -1;
+}
+
+std::chrono::milliseconds remaining(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
+enum class Waited { Exited, TimedOut, Failed };
+
+struct WaitState {
+  bool finished = false;
+  GErrorPtr error;
+};
+
+// Waits for the exit on a private main context until the deadline. On a time-out
+// the pending wait is cancelled and completed so that nothing is left behind.
+Waited wait_until(GSubprocess* process, Clock::time_point deadline, GErrorPtr& failure) {
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  GRef<GCancellable> cancellable(g_cancellable_new());
+  WaitState state;
+  g_subprocess_wait_async(
+      process, cancellable.get(),
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* wait = static_cast<WaitState*>(data);
+        GError* error = nullptr;
+        g_subprocess_wait_finish(G_SUBPROCESS(source), result, &error);
+        wait->error.reset(error);
+        wait->finished = true;
+      },
+      &state);
+  bool timed_out = false;
+  GSource* timer = g_timeout_source_new(static_cast<guint>(remaining(deadline).count()));
+  g_source_set_callback(
+      timer,
+      [](gpointer data) -> gboolean {
+        *static_cast<bool*>(data) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &timed_out, nullptr);
+  g_source_attach(timer, context);
+  while (!state.finished && !timed_out) g_main_context_iteration(context, TRUE);
+  g_source_destroy(timer);
+  g_source_unref(timer);
+  if (!state.finished) {
+    g_cancellable_cancel(cancellable.get());
+    while (!state.finished) g_main_context_iteration(context, TRUE);
+  }
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  if (!state.error) return Waited::Exited;  // it may have ended just as time ran out
+  if (g_error_matches(state.error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return Waited::TimedOut;
+  failure = std::move(state.error);
+  return Waited::Failed;
+}
+
+void kill_and_reap(GSubprocess* process) {
+  g_subprocess_force_exit(process);
+  g_subprocess_wait(process, nullptr, nullptr);
+}
+
+// The three pipes of a running child: the input is written while both outputs
+// are drained, so a child that writes before it has read everything cannot
+// stall the run.
+class PipeExchange {
+ public:
+  explicit PipeExchange(GSubprocess* process) : process_(process) {
+    stdin_fd_ =
+        g_unix_output_stream_get_fd(G_UNIX_OUTPUT_STREAM(g_subprocess_get_stdin_pipe(process)));
+    stdout_fd_ =
+        g_unix_input_stream_get_fd(G_UNIX_INPUT_STREAM(g_subprocess_get_stdout_pipe(process)));
+    stderr_fd_ =
+        g_unix_input_stream_get_fd(G_UNIX_INPUT_STREAM(g_subprocess_get_stderr_pipe(process)));
+    for (const int fd : {stdin_fd_, stdout_fd_, stderr_fd_})
+      g_unix_set_fd_nonblocking(fd, TRUE, nullptr);
+  }
+
+  enum class Status { Done, TimedOut, Failed };
+
+  Status exchange(std::string_view input, Clock::time_point deadline) {
+    std::size_t written = 0;
+    bool input_open = true;
+    bool output_open = true;
+    bool errors_open = true;
+    if (input.empty()) input_open = !close_input();
+    if (failure_) return Status::Failed;
+    char buffer[1 << 16];
+    while (input_open || output_open || errors_open) {
+      pollfd fds[3];
+      nfds_t count = 0;
+      int input_slot = -1, output_slot = -1, errors_slot = -1;
+      if (input_open) fds[input_slot = static_cast<int>(count++)] = {stdin_fd_, POLLOUT, 0};
+      if (output_open) fds[output_slot = static_cast<int>(count++)] = {stdout_fd_, POLLIN, 0};
+      if (errors_open) fds[errors_slot = static_cast<int>(count++)] = {stderr_fd_, POLLIN, 0};
+      const auto left = remaining(deadline);
+      if (left.count() == 0) return Status::TimedOut;
+      const int ready =
+          ::poll(fds, count, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        failure_ = system_error(errno);
+        return Status::Failed;
+      }
+      if (input_slot >= 0 && fds[input_slot].revents != 0) {
+        const std::size_t chunk = std::min<std::size_t>(input.size() - written, sizeof buffer);
+        const ssize_t sent = ::write(stdin_fd_, input.data() + written, chunk);
+        if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+          failure_ = system_error(errno);
+          return Status::Failed;
+        }
+        if (sent > 0) written += static_cast<std::size_t>(sent);
+        if (written == input.size()) {
+          input_open = !close_input();
+          if (failure_) return Status::Failed;
+        }
+      }
+      if (output_slot >= 0 && fds[output_slot].revents != 0) {
+        if (!drain(stdout_fd_, buffer, sizeof buffer, nullptr, output_open)) return Status::Failed;
+      }
+      if (errors_slot >= 0 && fds[errors_slot].revents != 0) {
+        if (!drain(stderr_fd_, buffer, sizeof buffer, &errors_, errors_open)) return Status::Failed;
+      }
+    }
+    return Status::Done;
+  }
+
+  std::string take_errors() { return std::move(errors_); }
+  ArtIoError failure() const { return failure_.value_or(ArtIoError{"unknown error"}); }
+
+ private:
+  // Closing standard input tells the agent the prompt is complete.
+  bool close_input() {
+    GError* error = nullptr;
+    if (!g_output_stream_close(g_subprocess_get_stdin_pipe(process_), nullptr, &error)) {
+      failure_ = glib_error(error);
+      g_error_free(error);
+      return false;
+    }
+    return true;
+  }
+
+  bool drain(int fd, char* buffer, std::size_t size, std::string* keep, bool& open) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got == 0) {
+      open = false;
+    } else if (got > 0) {
+      if (keep) keep->append(buffer, static_cast<std::size_t>(got));
+    } else if (errno != EAGAIN && errno != EINTR) {
+      failure_ = system_error(errno);
+      return false;
+    }
+    return true;
+  }
+
+  GSubprocess* process_;
+  int stdin_fd_ = -1;
+  int stdout_fd_ = -1;
+  int stderr_fd_ = -1;
+  std::string errors_;
+  std::optional<ArtIoError> failure_;
+};
+
+}  // namespace
+
+std::vector<std::string> environment_without_api_keys() {
+  gchar** environment = g_get_environ();
+  environment = g_environ_unsetenv(environment, "OPENAI_API_KEY");
+  environment = g_environ_unsetenv(environment, "CODEX_API_KEY");
+  std::vector<std::string> entries;
+  for (gchar** entry = environment; entry && *entry; ++entry) entries.emplace_back(*entry);
+  g_strfreev(environment);
+  return entries;
+}
+
+Result<AgentEnd, ArtIoError> run_with_input(const AgentCommand& command, std::string_view input,
+                                            std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  const SigpipeBlocked sigpipe_blocked;
+  const auto flags =
+      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                    G_SUBPROCESS_FLAGS_STDERR_PIPE);
+  const GRef<GSubprocess> process = spawn(command, flags);
+  if (!process) return AgentEnd{AgentNotStarted{}};
+  PipeExchange pipes(process.get());
+  switch (pipes.exchange(input, deadline)) {
+    case PipeExchange::Status::Failed:
+      return Err(pipes.failure());
+    case PipeExchange::Status::TimedOut:
+      kill_and_reap(process.get());
+      return AgentEnd{AgentTimedOut{}};
+    case PipeExchange::Status::Done:
+      break;
+  }
+  GErrorPtr failure;
+  switch (wait_until(process.get(), deadline, failure)) {
+    case Waited::Failed:
+      return Err(glib_error(failure.get()));
+    case Waited::TimedOut:
+      kill_and_reap(process.get());
+      return AgentEnd{AgentTimedOut{}};
+    case Waited::Exited:
+      break;
+  }
+  return AgentEnd{AgentExited{exit_code_of(process.get()), pipes.take_errors()}};
+}
+
+bool run_quietly(const AgentCommand& command, std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  const auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_INHERIT |
+                                                   G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                                   G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+  const GRef<GSubprocess> process = spawn(command, flags);
+  if (!process) return false;
+  GErrorPtr failure;
+  switch (wait_until(process.get(), deadline, failure)) {
+    case Waited::Exited:
+      return exit_code_of(process.get()) == 0;
+    case Waited::TimedOut:
+      kill_and_reap(process.get());
+      return false;
+    case Waited::Failed:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace quillmar::art

@@ -1,0 +1,145 @@
+#include "art/codec.h"
+
+#include <glib.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace quillmar::art {
+namespace {
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Length of the well-formed sequence at the start of `rest`, or, when it is
+// ill-formed, minus the length of its maximal ill-formed prefix (at least 1).
+std::ptrdiff_t utf8_sequence(std::string_view rest) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
+  const unsigned char lead = at(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return -1;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= rest.size()) return -static_cast<std::ptrdiff_t>(i);
+    const unsigned char byte = at(i);
+    const bool fits = i == 1 ? (byte >= low && byte <= high) : is_continuation(byte);
+    if (!fits) return -static_cast<std::ptrdiff_t>(i);
+  }
+  return static_cast<std::ptrdiff_t>(length);
+}
+
+// Index of the first byte that is not ASCII, from `from` on; checks eight bytes
+// at a time because logs are mostly ASCII.
+std::size_t skip_ascii(std::string_view bytes, std::size_t from) {
+  std::size_t i = from;
+  while (i + 8 <= bytes.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+    i += 8;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+std::optional<std::string> decode_base64_strict(std::string_view text) {
+  if (sodium_init() < 0) return std::nullopt;
+  // Canonical padded text always has a length that is a multiple of four.
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string bytes(text.size() / 4 * 3, '\0');
+  std::size_t length = 0;
+  const char* end = nullptr;
+  const int status =
+      sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
+                        text.size(), nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL);
+  // Without `end` libsodium would also stop quietly at the first stray character.
+  if (status != 0 || end != text.data() + text.size()) return std::nullopt;
+  bytes.resize(length);
+  return bytes;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while ((i = skip_ascii(bytes, i)) < bytes.size()) {
+    const std::ptrdiff_t length = utf8_sequence(bytes.substr(i));
+    if (length < 0) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t ascii_end = skip_ascii(bytes, i);
+    text.append(bytes.substr(i, ascii_end - i));
+    i = ascii_end;
+    if (i == bytes.size()) break;
+    const std::ptrdiff_t length = utf8_sequence(bytes.substr(i));
+    if (length > 0) {
+      text.append(bytes.substr(i, static_cast<std::size_t>(length)));
+      i += static_cast<std::size_t>(length);
+    } else {
+      text.append("\xEF\xBF\xBD");
+      i += static_cast<std::size_t>(-length);
+    }
+  }
+  return text;
+}
+
+std::size_t scalar_count(std::string_view valid_utf8) {
+  std::size_t count = 0;
+  for (const char byte : valid_utf8) count += !is_continuation(static_cast<unsigned char>(byte));
+  return count;
+}
+
+std::string_view last_scalar_values(std::string_view valid_utf8, std::size_t count) {
+  std::size_t start = valid_utf8.size();
+  std::size_t taken = 0;
+  while (start > 0 && taken < count) {
+    --start;
+    if (!is_continuation(static_cast<unsigned char>(valid_utf8[start]))) ++taken;
+  }
+  return valid_utf8.substr(start);
+}
+
+std::string unicode_lower(std::string_view valid_utf8) {
+  // GLib's result ends at its first NUL, so a text holding NULs is lowered piece by piece.
+  std::string lower;
+  lower.reserve(valid_utf8.size());
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t nul = std::min(valid_utf8.find('\0', from), valid_utf8.size());
+    const std::string_view piece = valid_utf8.substr(from, nul - from);
+    if (!piece.empty()) {
+      const std::unique_ptr<gchar, decltype(&g_free)> lowered(
+          g_utf8_strdown(piece.data(), static_cast<gssize>(piece.size())), &g_free);
+      if (lowered) lower += lowered.get();
+    }
+    if (nul == valid_utf8.size()) break;
+    lower += '\0';
+    from = nul + 1;
+  }
+  return lower;
+}
+
+}  // namespace quillmar::art

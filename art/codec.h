@@ -1,0 +1,32 @@
+#pragma once
+
+// Byte and text helpers of the art run, kept apart so they can be tested alone.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmar::art {
+
+// Standard Base64 in canonical form only: the "+" "/" alphabet, "=" padding to
+// a multiple of four, no other characters and no non-zero trailing bits.
+std::optional<std::string> decode_base64_strict(std::string_view text);
+
+// Whether the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
+// The bytes read as UTF-8, each maximal ill-formed subsequence replaced by
+// U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+// Number of Unicode scalar values in valid UTF-8.
+std::size_t scalar_count(std::string_view valid_utf8);
+
+// The last `count` scalar values of valid UTF-8 (the whole text when shorter).
+std::string_view last_scalar_values(std::string_view valid_utf8, std::size_t count);
+
+// Full Unicode lower-casing of valid UTF-8, final capital sigma included.
+std::string unicode_lower(std::string_view valid_utf8);
+
+}  // namespace quillmar::art

@@ -1,0 +1,308 @@
+#include "art/session_log.h"
+
+#include <string.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "art/codec.h"
+#include "art/file_bytes.h"
+#include "art/generate.h"
+
+namespace quillmar::art {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kCutoffMargin = std::chrono::seconds(5);
+// Candidate images shorter than this are not images worth looking at.
+constexpr std::size_t kMinImageText = 500;
+
+std::size_t find_from(std::string_view haystack, std::string_view needle, std::size_t from) {
+  if (from > haystack.size()) return std::string_view::npos;
+  if (needle.empty()) return from;
+  // glibc's memmem is far quicker than a naive search on multi-megabyte lines.
+  const void* hit =
+      memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data())
+             : std::string_view::npos;
+}
+
+bool contains(std::string_view haystack, std::string_view needle) {
+  return find_from(haystack, needle, 0) != std::string_view::npos;
+}
+
+bool mentions_image_tool(std::string_view text) {
+  return contains(text, "imagegen") || contains(text, "image_gen");
+}
+
+std::size_t skip_spaces(std::string_view line, std::size_t pos) {
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  return pos;
+}
+
+// From just after a quoted key: spaces, a colon, spaces. Returns the position
+// after them, or npos with `pos` left at the point reached.
+std::size_t after_colon(std::string_view line, std::size_t& pos) {
+  pos = skip_spaces(line, pos);
+  if (pos >= line.size() || line[pos] != ':') return std::string_view::npos;
+  pos = skip_spaces(line, pos + 1);
+  return pos;
+}
+
+template <typename OnLine>
+void for_each_line(std::string_view text, OnLine on_line) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const bool last = end == std::string_view::npos;
+    if (last) end = text.size();
+    std::size_t line_end = end;
+    if (!last && line_end > start && text[line_end - 1] == '\r') --line_end;
+    on_line(text.substr(start, line_end - start));
+    start = end + 1;
+  }
+}
+
+// The text of a log that belongs to the run: readable, holding the mark and
+// valid UTF-8. The mark is looked for first because it is the cheaper test.
+std::optional<std::string> read_marked_log(const fs::path& path, std::string_view mark) {
+  auto text = read_whole_file(path);
+  if (!text || !contains(*text, mark) || !is_valid_utf8(*text)) return std::nullopt;
+  return text;
+}
+
+bool has_log_extension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  return std::string_view(name).substr(dot + 1) == "jsonl";
+}
+
+using Visited = std::set<std::pair<dev_t, ino_t>>;
+
+void walk(const fs::path& folder, FileTime cutoff, std::vector<std::pair<FileTime, fs::path>>& list,
+          Visited& visited) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+  // Links are followed, so a link back up the tree would loop without this.
+  if (!visited.emplace(info.st_dev, info.st_ino).second) return;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::path& path = it->path();
+    struct stat entry {};
+    const bool stated = ::stat(path.c_str(), &entry) == 0;
+    if (stated && S_ISDIR(entry.st_mode)) {
+      walk(path, cutoff, list, visited);
+      continue;
+    }
+    if (!stated || !has_log_extension(path.filename().native())) continue;
+    std::error_code time_ec;
+    const FileTime written = fs::last_write_time(path, time_ec);
+    if (!time_ec && written >= cutoff) list.emplace_back(written, path);
+  }
+}
+
+// Rule b: the first quoted "result" string value of at least 500 bytes, taken
+// raw up to the next quotation mark.
+std::optional<std::string_view> result_candidate(std::string_view line) {
+  constexpr std::string_view key = "\"result\"";
+  std::size_t pos = 0;
+  while ((pos = find_from(line, key, pos)) != std::string_view::npos) {
+    pos += key.size();
+    if (after_colon(line, pos) == std::string_view::npos) continue;
+    if (pos >= line.size() || line[pos] != '"') continue;
+    const std::size_t open = pos + 1;
+    const std::size_t close = line.find('"', open);
+    if (close == std::string_view::npos) {
+      pos = open;
+      continue;
+    }
+    if (close - open >= kMinImageText) return line.substr(open, close - open);
+    pos = close + 1;
+  }
+  return std::nullopt;
+}
+
+bool is_base64_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/' || c == '=';
+}
+
+// Rule c: the Base64 payload of the line's first data URL, when long enough.
+std::optional<std::string_view> data_url_candidate(std::string_view line) {
+  const std::size_t data = find_from(line, "data:image/", 0);
+  if (data == std::string_view::npos) return std::nullopt;
+  constexpr std::string_view base64_tag = ";base64,";
+  const std::size_t tag = find_from(line, base64_tag, data);
+  if (tag == std::string_view::npos) return std::nullopt;
+  const std::size_t start = tag + base64_tag.size();
+  std::size_t end = start;
+  while (end < line.size() && is_base64_char(line[end])) ++end;
+  if (end - start < kMinImageText) return std::nullopt;
+  return line.substr(start, end - start);
+}
+
+std::vector<std::string_view> image_candidates(std::string_view text) {
+  std::vector<std::string_view> candidates;
+  std::vector<std::string_view> call_ids;
+  std::set<std::string_view> known_ids;
+  for_each_line(text, [&](std::string_view line) {
+    if (mentions_image_tool(line)) {
+      for (const std::string_view id : json_string_values(line, "call_id")) {
+        if (known_ids.insert(id).second) call_ids.push_back(id);
+      }
+    }
+    if (contains(line, "\"image_generation")) {
+      if (const auto candidate = result_candidate(line)) candidates.push_back(*candidate);
+    }
+    if (contains(line, "\"input_image\"") &&
+        std::any_of(call_ids.begin(), call_ids.end(),
+                    [&](std::string_view id) { return contains(line, id); })) {
+      if (const auto candidate = data_url_candidate(line)) candidates.push_back(*candidate);
+    }
+  });
+  return candidates;
+}
+
+// A message value decoded as a JSON string literal; the raw text when it is not one.
+std::string decode_message(std::string_view raw) {
+  std::string literal;
+  literal.reserve(raw.size() + 2);
+  literal.append("\"").append(raw).append("\"");
+  try {
+    return nlohmann::json::parse(literal).get<std::string>();
+  } catch (const nlohmann::json::exception&) {
+    return std::string(raw);
+  }
+}
+
+// The largest "used_percent" number of a rate-limit line, merged into `maximum`.
+void merge_used_percent(std::string_view line, std::optional<double>& maximum) {
+  constexpr std::string_view key = "\"used_percent\"";
+  std::size_t pos = 0;
+  while ((pos = find_from(line, key, pos)) != std::string_view::npos) {
+    pos += key.size();
+    if (after_colon(line, pos) == std::string_view::npos) continue;
+    const std::size_t start = pos;
+    while (pos < line.size() && ((line[pos] >= '0' && line[pos] <= '9') || line[pos] == '.')) ++pos;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(line.data() + start, line.data() + pos, value);
+    if (start == pos || ec != std::errc{} || end != line.data() + pos) continue;
+    maximum = maximum ? std::max(*maximum, value) : value;
+  }
+}
+
+bool is_refusal(const std::string& said) {
+  const std::string lower = unicode_lower(said);
+  return std::any_of(REFUSAL_PHRASES.begin(), REFUSAL_PHRASES.end(), [&](std::string_view phrase) {
+    return contains(lower, phrase) || contains(said, phrase);
+  });
+}
+
+NotGenerated analyse_log(std::string_view text) {
+  NotGenerated outcome;
+  std::string said;
+  for_each_line(text, [&](std::string_view line) {
+    if (contains(line, "\"assistant\"") || contains(line, "\"agent_message\"")) {
+      for (const std::string_view raw : json_string_values(line, "text")) {
+        if (scalar_count(raw) >= 10) said = decode_message(raw);
+      }
+    }
+    if (contains(line, "\"rate_limits\"")) merge_used_percent(line, outcome.limit_percent);
+  });
+  if (is_refusal(said)) {
+    outcome.kind = FailureKind::Refused;
+  } else {
+    outcome.kind = mentions_image_tool(text) ? FailureKind::Died : FailureKind::NoTool;
+  }
+  outcome.said = std::move(said);
+  return outcome;
+}
+
+}  // namespace
+
+FileTime session_cutoff(FileTime start) {
+  if (start < FileTime::min() + kCutoffMargin) {
+    return std::chrono::file_clock::from_sys(std::chrono::sys_seconds{});
+  }
+  return start - kCutoffMargin;
+}
+
+void collect_session_files(const fs::path& folder, FileTime cutoff,
+                           std::vector<std::pair<FileTime, fs::path>>& list) {
+  Visited visited;
+  walk(folder, cutoff, list, visited);
+}
+
+std::vector<fs::path> list_session_files(const fs::path& sessions_dir, FileTime start) {
+  std::vector<std::pair<FileTime, fs::path>> found;
+  collect_session_files(sessions_dir, session_cutoff(start), found);
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<fs::path> paths;
+  paths.reserve(found.size());
+  for (auto& [time, path] : found) paths.push_back(std::move(path));
+  return paths;
+}
+
+std::vector<std::string_view> json_string_values(std::string_view line, std::string_view key) {
+  std::string pattern;
+  pattern.reserve(key.size() + 2);
+  pattern.append("\"").append(key).append("\"");
+  std::vector<std::string_view> values;
+  std::size_t pos = 0;
+  while ((pos = find_from(line, pattern, pos)) != std::string_view::npos) {
+    pos += pattern.size();
+    if (after_colon(line, pos) == std::string_view::npos) continue;
+    if (pos >= line.size() || line[pos] != '"') continue;
+    const std::size_t start = pos + 1;
+    std::size_t end = start;
+    bool broken_escape = false;
+    while (end < line.size() && line[end] != '"') {
+      if (line[end] == '\\') {
+        if (end + 1 >= line.size()) {
+          broken_escape = true;
+          break;
+        }
+        end += 2;
+      } else {
+        ++end;
+      }
+    }
+    if (broken_escape) break;
+    values.push_back(line.substr(start, std::min(end, line.size()) - start));
+    pos = end + 1;
+  }
+  return values;
+}
+
+std::optional<std::string> find_session_image(
+    const fs::path& sessions_dir, std::string_view mark, FileTime start,
+    const std::unordered_set<std::string>& reference_hashes) {
+  for (const fs::path& path : list_session_files(sessions_dir, start)) {
+    const auto text = read_marked_log(path, mark);
+    if (!text) continue;
+    const std::vector<std::string_view> candidates = image_candidates(*text);
+    for (auto candidate = candidates.rbegin(); candidate != candidates.rend(); ++candidate) {
+      auto image = decode_base64_strict(*candidate);
+      if (!image) continue;
+      if (!reference_hashes.empty() && reference_hashes.contains(sha256_hex(*image))) continue;
+      return image;
+    }
+  }
+  return std::nullopt;
+}
+
+NotGenerated analyse_outcome(const fs::path& sessions_dir, std::string_view mark, FileTime start) {
+  for (const fs::path& path : list_session_files(sessions_dir, start)) {
+    if (const auto text = read_marked_log(path, mark)) return analyse_log(*text);
+  }
+  return NotGenerated{FailureKind::NoRecord, "", std::nullopt};
+}
+
+}  // namespace quillmar::art
