@@ -1,0 +1,217 @@
+// Measuring tools of the checker: page fractions to millimetres, polygon
+// helpers, edge tilts and edge lines. Pure functions of their arguments.
+
+import type { Point } from "../nemu";
+import type { Paper } from "../paper";
+import {
+  degenerateMm,
+  junctionHalfHeightMm,
+  junctionHalfWidthMm,
+  junctionWindowScale,
+  parallelMinDot,
+  sharedLineMaxOffsetMm,
+  sharedLineMinOverlapMm,
+  slantMinTilt,
+} from "./thresholds";
+
+export type { Point } from "../nemu";
+export type Polygon = readonly Point[];
+export type Edge = readonly [Point, Point];
+/** What the checker reads of a paper. */
+export type PaperGeometry = Pick<Paper, "trimMm" | "insetX" | "insetY">;
+
+/**
+ * The x at which the edge from (xi, yi) to (xj, yj) crosses the line at y.
+ * The point test and the sampling pass both go through here so that they
+ * agree to the last bit.
+ */
+export function crossingX(xi: number, yi: number, xj: number, yj: number, y: number): number {
+  return ((xj - xi) * (y - yi)) / (yj - yi) + xi;
+}
+
+/** Even–odd rule; a point on an edge is decided by the strict and non-strict comparisons below. */
+export function pointInPolygon(point: Point, polygon: Polygon): boolean {
+  const x = point[0];
+  const y = point[1];
+  const n = polygon.length;
+  let inside = false;
+  for (let i = 0; i < n; i++) {
+    const a = polygon[i]!;
+    const b = polygon[i + 1 === n ? 0 : i + 1]!;
+    const yi = a[1];
+    const yj = b[1];
+    if (yi > y !== yj > y && x < crossingX(a[0], yi, b[0], yj, y)) inside = !inside;
+  }
+  return inside;
+}
+
+export interface Extent {
+  readonly minX: number;
+  readonly maxX: number;
+  readonly minY: number;
+  readonly maxY: number;
+}
+
+/** Unclipped extremes of a polygon. */
+export function extentOf(polygon: Polygon): Extent {
+  let minX = Infinity;
+  let maxX = -Infinity;
+  let minY = Infinity;
+  let maxY = -Infinity;
+  for (const [x, y] of polygon) {
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (y < minY) minY = y;
+    if (y > maxY) maxY = y;
+  }
+  return { minX, maxX, minY, maxY };
+}
+
+/** Width of the polygon's bounding box clipped to the trim, as a page fraction. */
+export function clippedWidthShare(polygon: Polygon): number {
+  const e = extentOf(polygon);
+  return Math.min(e.maxX, 1) - Math.max(e.minX, 0);
+}
+
+/** [width, height] in mm of the bounding box clipped to the trim (the polygon itself is not clipped). */
+export function clippedSizeMm(polygon: Polygon, paper: PaperGeometry): [number, number] {
+  const [W, H] = paper.trimMm;
+  const e = extentOf(polygon);
+  return [
+    Math.max(0, (Math.min(e.maxX, 1) - Math.max(e.minX, 0)) * W),
+    Math.max(0, (Math.min(e.maxY, 1) - Math.max(e.minY, 0)) * H),
+  ];
+}
+
+function tiltOfDelta(dx: number, dy: number): number {
+  const s = (Math.atan2(Math.abs(dy), Math.abs(dx)) * 180) / Math.PI;
+  return Math.min(s, Math.abs(90 - s));
+}
+
+function isDegenerate(dx: number, dy: number): boolean {
+  return Math.abs(dx) < degenerateMm && Math.abs(dy) < degenerateMm;
+}
+
+/** Deviation of an edge from the nearer axis in mm space, 0 to 45 degrees. */
+export function edgeTilt(start: Point, end: Point, paper: PaperGeometry): number {
+  const [W, H] = paper.trimMm;
+  const dx = (end[0] - start[0]) * W;
+  const dy = (end[1] - start[1]) * H;
+  if (isDegenerate(dx, dy)) return 0;
+  return tiltOfDelta(dx, dy);
+}
+
+/** Tilt of every non-degenerate edge, in edge order. */
+export function edgeTilts(polygon: Polygon, paper: PaperGeometry): number[] {
+  const [W, H] = paper.trimMm;
+  const n = polygon.length;
+  const tilts: number[] = [];
+  for (let i = 0; i < n; i++) {
+    const a = polygon[i]!;
+    const b = polygon[(i + 1) % n]!;
+    const dx = (b[0] - a[0]) * W;
+    const dy = (b[1] - a[1]) * H;
+    if (!isDegenerate(dx, dy)) tilts.push(tiltOfDelta(dx, dy));
+  }
+  return tilts;
+}
+
+export function polygonEdges(polygon: Polygon): Edge[] {
+  const n = polygon.length;
+  const edges: Edge[] = [];
+  for (let i = 0; i < n; i++) edges.push([polygon[i]!, polygon[(i + 1) % n]!]);
+  return edges;
+}
+
+/** [nx, ny, c]: unit normal and offset of the edge's line in mm; a degenerate edge has normal (0, 0). */
+export function edgeLine(edge: Edge, paper: PaperGeometry): [number, number, number] {
+  const [W, H] = paper.trimMm;
+  const x1 = edge[0][0] * W;
+  const y1 = edge[0][1] * H;
+  const x2 = edge[1][0] * W;
+  const y2 = edge[1][1] * H;
+  const l = y2 - y1;
+  const u = x1 - x2;
+  const d = Math.hypot(l, u) || 1;
+  return [l / d, u / d, (l * x1 + u * y1) / d];
+}
+
+/** Whether some other edge lies on the same line as this one for more than the shared length. */
+export function sharesSlant(edge: Edge, others: readonly Edge[], paper: PaperGeometry): boolean {
+  const [W, H] = paper.trimMm;
+  const [a, b, c] = edgeLine(edge, paper);
+  const project = (p: Point): number => p[0] * W * -b + p[1] * H * a;
+  const p0 = project(edge[0]);
+  const p1 = project(edge[1]);
+  const h = Math.min(p0, p1);
+  const g = Math.max(p0, p1);
+  for (const other of others) {
+    const [a2, b2, c2] = edgeLine(other, paper);
+    const k = a * a2 + b * b2;
+    if (Math.abs(k) < parallelMinDot) continue;
+    if (Math.abs(c - (k > 0 ? c2 : -c2)) > sharedLineMaxOffsetMm) continue;
+    const q0 = project(other[0]);
+    const q1 = project(other[1]);
+    if (Math.min(g, Math.max(q0, q1)) - Math.max(h, Math.min(q0, q1)) > sharedLineMinOverlapMm) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/** Area in page-fraction units (1 = the whole trim), not clipped. */
+export function polygonArea(polygon: Polygon): number {
+  const n = polygon.length;
+  let sum = 0;
+  for (let i = 0; i < n; i++) {
+    const a = polygon[i]!;
+    const b = polygon[(i + 1) % n]!;
+    sum += a[0] * b[1] - b[0] * a[1];
+  }
+  return Math.abs(sum) / 2;
+}
+
+/** Mean of the vertices (not the area centroid). */
+export function vertexMean(polygon: Polygon): [number, number] {
+  let sx = 0;
+  let sy = 0;
+  for (const [x, y] of polygon) {
+    sx += x;
+    sy += y;
+  }
+  return [sx / polygon.length, sy / polygon.length];
+}
+
+/** Clipped width over clipped height in mm; 0 when the height is 0. */
+export function aspectMm(polygon: Polygon, paper: PaperGeometry): number {
+  const [w, h] = clippedSizeMm(polygon, paper);
+  return h === 0 ? 0 : w / h;
+}
+
+export function isUprightQuad(polygon: Polygon, paper: PaperGeometry): boolean {
+  return polygon.length === 4 && edgeTilts(polygon, paper).every((t) => t < slantMinTilt);
+}
+
+/** True when some vertex lies outside the trim. */
+export function bleeds(polygon: Polygon): boolean {
+  return polygon.some(([x, y]) => x < 0 || x > 1 || y < 0 || y > 1);
+}
+
+/** Rounds to 2 decimals, an exact half of the scaled double going to the even neighbour. */
+export function roundHalfEven2(value: number): number {
+  const t = value * 100;
+  const n = Math.floor(t);
+  const r = t - n;
+  if (r > 0.5) return (n + 1) / 100;
+  if (r < 0.5) return n / 100;
+  return n % 2 === 0 ? n / 100 : (n + 1) / 100;
+}
+
+/** Half-sizes, in page fractions, of the box in which corners count as meeting. */
+export function junctionWindow(paper: PaperGeometry): { x: number; y: number } {
+  const [W, H] = paper.trimMm;
+  return {
+    x: (junctionHalfWidthMm / W) * junctionWindowScale,
+    y: (junctionHalfHeightMm / H) * junctionWindowScale,
+  };
+}

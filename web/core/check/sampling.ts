@@ -1,0 +1,247 @@
+// The sampling pass: a grid of points over the trim tells how much of the
+// plate the panels cover and how much of each panel is visible.
+//
+// Every (sample, polygon) pair is judged by exactly the comparisons of
+// `pointInPolygon`, but row by row: on one row each edge crosses at one x,
+// and the samples left of that x form a prefix of the row, so a polygon's
+// inside samples come out as column spans. Consecutive rows whose spans are
+// the same (most rows of an upright layout) reuse the previous row's counts.
+
+import { crossingX, type PaperGeometry, type Polygon } from "./geometry";
+import { samplingRows } from "./thresholds";
+
+export interface SamplingResult {
+  /** Samples inside each non-void panel. */
+  readonly inside: number[];
+  /** Samples at which each non-void panel is the top panel. */
+  readonly top: number[];
+  /** Samples in the plate and outside every void panel (L). */
+  readonly live: number;
+  /** Live samples that have a top panel (C). */
+  readonly covered: number;
+}
+
+/** Signature of the sampling pass, so that another implementation can stand in. */
+export type SamplingPass = (
+  polygons: readonly Polygon[],
+  ranks: readonly number[],
+  voids: readonly Polygon[],
+  paper: PaperGeometry,
+) => SamplingResult;
+
+export function samplingColumns(paper: PaperGeometry): number {
+  const [W, H] = paper.trimMm;
+  return Math.trunc((samplingRows * W) / H);
+}
+
+/** x of sample column c. */
+export function sampleX(c: number, columns: number): number {
+  return (c + 0.5) / columns;
+}
+
+/** y of sample row r. */
+export function sampleY(r: number): number {
+  return (r + 0.5) / samplingRows;
+}
+
+/** Whether the sample lies in the open rectangle of the basic frame. */
+export function inPlate(x: number, y: number, paper: PaperGeometry): boolean {
+  const { insetX, insetY } = paper;
+  return insetX < x && x < 1 - insetX && insetY < y && y < 1 - insetY;
+}
+
+interface Grid {
+  readonly columns: number;
+  readonly xs: Float64Array;
+  readonly ys: Float64Array;
+  /** Plate columns are [plateFrom, plateTo). */
+  readonly plateFrom: number;
+  readonly plateTo: number;
+  readonly plateRow: Uint8Array;
+}
+
+const grids = new Map<string, Grid>();
+
+function gridFor(paper: PaperGeometry): Grid {
+  const key = `${paper.trimMm[0]},${paper.trimMm[1]},${paper.insetX},${paper.insetY}`;
+  const known = grids.get(key);
+  if (known) return known;
+  const columns = samplingColumns(paper);
+  const xs = new Float64Array(columns);
+  for (let c = 0; c < columns; c++) xs[c] = sampleX(c, columns);
+  const ys = new Float64Array(samplingRows);
+  const plateRow = new Uint8Array(samplingRows);
+  for (let r = 0; r < samplingRows; r++) {
+    ys[r] = sampleY(r);
+    plateRow[r] = paper.insetY < ys[r]! && ys[r]! < 1 - paper.insetY ? 1 : 0;
+  }
+  // The sample columns increase, so the plate's columns are one contiguous span.
+  let plateFrom = 0;
+  while (plateFrom < columns && !(paper.insetX < xs[plateFrom]!)) plateFrom++;
+  let plateTo = plateFrom;
+  while (plateTo < columns && xs[plateTo]! < 1 - paper.insetX) plateTo++;
+  const grid: Grid = { columns, xs, ys, plateFrom, plateTo, plateRow };
+  grids.set(key, grid);
+  return grid;
+}
+
+/** Number of columns whose sample x lies left of `x` (x < crossing), exactly. */
+function columnsLeftOf(crossing: number, xs: Float64Array, columns: number): number {
+  if (!(xs[0]! < crossing)) return 0;
+  if (xs[columns - 1]! < crossing) return columns;
+  let k = Math.floor(crossing * columns + 0.5);
+  if (k < 1) k = 1;
+  if (k > columns - 1) k = columns - 1;
+  while (k > 0 && !(xs[k - 1]! < crossing)) k--;
+  while (k < columns && xs[k]! < crossing) k++;
+  return k;
+}
+
+interface Shape {
+  readonly coords: Float64Array;
+  readonly minY: number;
+  readonly maxY: number;
+}
+
+function shapeOf(polygon: Polygon): Shape {
+  const coords = new Float64Array(polygon.length * 2);
+  let minY = Infinity;
+  let maxY = -Infinity;
+  polygon.forEach((p, i) => {
+    coords[2 * i] = p[0];
+    coords[2 * i + 1] = p[1];
+    if (p[1] < minY) minY = p[1];
+    if (p[1] > maxY) maxY = p[1];
+  });
+  return { coords, minY, maxY };
+}
+
+/**
+ * Writes the polygon's crossing counts for row y at sig[at + 1 …], sorted,
+ * and their number at sig[at]; returns the next free slot.
+ */
+function writeCrossings(shape: Shape, y: number, grid: Grid, sig: Int32Array, at: number): number {
+  const coords = shape.coords;
+  let m = 0;
+  // No edge crosses a row above every vertex or at or below the lowest one.
+  if (y >= shape.minY && y < shape.maxY) {
+    const n = coords.length >> 1;
+    for (let i = 0; i < n; i++) {
+      const j = i + 1 === n ? 0 : i + 1;
+      const yi = coords[2 * i + 1]!;
+      const yj = coords[2 * j + 1]!;
+      if (yi > y !== yj > y) {
+        const k = columnsLeftOf(crossingX(coords[2 * i]!, yi, coords[2 * j]!, yj, y), grid.xs, grid.columns);
+        // Insertion keeps the few crossings sorted.
+        let p = at + 1 + m;
+        while (p > at + 1 && sig[p - 1]! > k) {
+          sig[p] = sig[p - 1]!;
+          p--;
+        }
+        sig[p] = k;
+        m++;
+      }
+    }
+  }
+  sig[at] = m;
+  return at + 1 + m;
+}
+
+/**
+ * Calls back with the column spans [from, to) inside the polygon whose sorted
+ * crossing counts sit at sig[at + 1 …]: a column is inside when an odd number
+ * of crossings lie right of it.
+ */
+function paintSpans(sig: Int32Array, at: number, fill: Int32Array | Uint8Array, value: number): number {
+  const m = sig[at]!;
+  let total = 0;
+  let from = 0;
+  for (let i = 0; i < m; i++) {
+    const to = sig[at + 1 + i]!;
+    if ((m - i) % 2 === 1 && to > from) {
+      fill.fill(value, from, to);
+      total += to - from;
+    }
+    from = to;
+  }
+  return total;
+}
+
+export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
+  const grid = gridFor(paper);
+  const columns = grid.columns;
+  const panelCount = polygons.length;
+  const shapes = polygons.map(shapeOf);
+  const voidShapes = voids.map(shapeOf);
+  let sigSize = 1;
+  for (const s of shapes) sigSize += 1 + (s.coords.length >> 1);
+  for (const s of voidShapes) sigSize += 1 + (s.coords.length >> 1);
+  let sig = new Int32Array(sigSize);
+  let prevSig = new Int32Array(sigSize);
+  let prevLength = -1;
+
+  // Panels from the bottom of the stack up: the last painted is the top panel.
+  const paintOrder = Array.from({ length: panelCount }, (_, i) => i).sort((a, b) => ranks[a]! - ranks[b]!);
+  const panelAt = new Int32Array(panelCount);
+  const owner = new Int32Array(columns);
+  const voided = new Uint8Array(columns);
+
+  const inside = new Array<number>(panelCount).fill(0);
+  const top = new Array<number>(panelCount).fill(0);
+  let live = 0;
+  let covered = 0;
+  const rowInside = new Int32Array(panelCount);
+  const rowTop = new Int32Array(panelCount);
+  let rowLive = 0;
+  let rowCovered = 0;
+
+  for (let r = 0; r < samplingRows; r++) {
+    const y = grid.ys[r]!;
+    const plateRow = grid.plateRow[r]!;
+    sig[0] = plateRow;
+    let at = 1;
+    for (let q = 0; q < panelCount; q++) {
+      panelAt[q] = at;
+      at = writeCrossings(shapes[q]!, y, grid, sig, at);
+    }
+    const voidFrom = at;
+    for (const shape of voidShapes) at = writeCrossings(shape, y, grid, sig, at);
+
+    let same = at === prevLength;
+    for (let i = 0; same && i < at; i++) same = sig[i] === prevSig[i];
+
+    if (!same) {
+      owner.fill(-1);
+      for (const q of paintOrder) rowInside[q] = paintSpans(sig, panelAt[q]!, owner, q);
+      rowTop.fill(0);
+      for (let c = 0; c < columns; c++) {
+        const o = owner[c]!;
+        if (o >= 0) rowTop[o]!++;
+      }
+      rowLive = 0;
+      rowCovered = 0;
+      if (plateRow) {
+        voided.fill(0);
+        for (let v = voidFrom; v < at; v += 1 + sig[v]!) paintSpans(sig, v, voided, 1);
+        for (let c = grid.plateFrom; c < grid.plateTo; c++) {
+          if (voided[c] === 0) {
+            rowLive++;
+            if (owner[c]! >= 0) rowCovered++;
+          }
+        }
+      }
+      const swap = prevSig;
+      prevSig = sig;
+      sig = swap;
+      prevLength = at;
+    }
+    for (let q = 0; q < panelCount; q++) {
+      inside[q]! += rowInside[q]!;
+      top[q]! += rowTop[q]!;
+    }
+    live += rowLive;
+    covered += rowCovered;
+  }
+  return { inside, top, live, covered };
+};
+
