@@ -46,9 +46,14 @@ describe("InMemoryEventStore.append", () => {
 
   it("keeps its own copy of the record, not the caller's object", async () => {
     const store = new InMemoryEventStore();
-    const r = { ...record(WORK_A, T0) };
+    const r = { ...record(WORK_A, T0), actor: { kind: "user" as const } };
     await store.append([r]);
     (r as { context: string }).context = "changed";
-    expect((await store.load(WORK_A))[0]?.context).toBe("art");
+    (r.actor as { kind: string }).kind = "robot";
+    const [stored] = await store.load(WORK_A);
+    expect(stored).toMatchObject({ context: "art", actor: { kind: "user" } });
+    expect(() => {
+      (stored!.payload as { x?: number }).x = 1;
+    }).toThrow(TypeError);
   });
 });

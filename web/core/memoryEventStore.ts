@@ -4,10 +4,25 @@
 import { compareByAt, DuplicateEventError, validateBatch, type EventRecord } from "./events";
 import type { EventStorePort } from "./ports";
 
+function deepFreeze<T>(value: T): T {
+  if (typeof value === "object" && value !== null && !Object.isFrozen(value)) {
+    Object.freeze(value);
+    for (const member of Object.values(value)) deepFreeze(member);
+  }
+  return value;
+}
+
+/**
+ * The store's own copy: the payload has already passed the JSON round-trip
+ * check, so its copy equals it while cutting every tie to the caller's
+ * objects. The copy is frozen, since reads hand out the stored records.
+ */
 function copyRecord(record: EventRecord): EventRecord {
-  // The payload has already passed the JSON round-trip check, so this copy
-  // equals it while cutting every tie to the caller's objects.
-  return { ...record, payload: JSON.parse(JSON.stringify(record.payload)) as unknown };
+  return deepFreeze({
+    ...record,
+    actor: { ...record.actor },
+    payload: JSON.parse(JSON.stringify(record.payload)) as unknown,
+  });
 }
 
 const byAt = (records: EventRecord[]): EventRecord[] => records.sort(compareByAt);
