@@ -161,7 +161,8 @@ export function toAiCliError(value: unknown): AiCliError {
 
 /** The event store over the shell's commands, refusing bad batches in the page first. */
 export function commandEventStore(call: CommandCaller = callCommand): EventStorePort {
-  const read = async <T>(command: string, args?: CommandArgs): Promise<T> => {
+  // Every rejection, of an append or a read, reaches the studio as an error.
+  const run = async <T>(command: string, args?: CommandArgs): Promise<T> => {
     try {
       return (await call(command, args)) as T;
     } catch (e) {
@@ -172,11 +173,11 @@ export function commandEventStore(call: CommandCaller = callCommand): EventStore
     async append(events) {
       validateBatch(events);
       if (events.length === 0) return;
-      await read<unknown>("quil_events_append", { events });
+      await run<unknown>("quil_events_append", { events });
     },
-    load: (workId) => read<EventRecord[]>("quil_events_load", { workId }),
-    loadContext: (workId, context) => read<EventRecord[]>("quil_events_load_context", { workId, context }),
-    listWorkIds: () => read<string[]>("quil_work_ids"),
+    load: (workId) => run<EventRecord[]>("quil_events_load", { workId }),
+    loadContext: (workId, context) => run<EventRecord[]>("quil_events_load_context", { workId, context }),
+    listWorkIds: () => run<string[]>("quil_work_ids"),
   };
 }
 
