@@ -1,0 +1,79 @@
+#include "src/commands/event_commands.h"
+
+#include "art/codec.h"
+#include "src/commands/arguments.h"
+#include "src/shell/shared_state.h"
+#include "store/event_json.h"
+#include "store/event_store.h"
+
+namespace quillmar::commands {
+
+namespace {
+
+// The records as the event log's writer writes them, in one JSON array.
+std::string records_json(const std::vector<store::EventRecord>& records) {
+  std::string text;
+  store::write_event_list(records, text);
+  return text;
+}
+
+std::string ids_json(const std::vector<std::string>& ids) {
+  return nlohmann::json(ids).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+template <typename T>
+void answer_store(Invocation& call, const Result<T, store::StoreError>& result,
+                  std::string (*to_json)(const T&)) {
+  if (!result) return call.responder->reject(store::store_error_to_json(result.error()));
+  call.responder->resolve_text(to_json(result.value()));
+}
+
+}  // namespace
+
+void quil_store_path(Invocation& call) {
+  Arguments args(call.command, call.body);
+  auto path = args.state<shell::StorePath>(*call.app.state, "path");
+  if (!path) return call.responder->reject(path.error());
+  // Path bytes that are not UTF-8 become U+FFFD.
+  call.responder->resolve(art::utf8_lossy((*path)->path.native()));
+}
+
+void quil_work_ids(Invocation& call) {
+  Arguments args(call.command, call.body);
+  auto store = args.state<store::EventStore>(*call.app.state, "store");
+  if (!store) return call.responder->reject(store.error());
+  answer_store(call, store::list_work_ids(**store), ids_json);
+}
+
+void quil_events_load(Invocation& call) {
+  Arguments args(call.command, call.body);
+  auto store = args.state<store::EventStore>(*call.app.state, "store");
+  if (!store) return call.responder->reject(store.error());
+  auto work_id = args.string("workId");
+  if (!work_id) return call.responder->reject(work_id.error());
+  answer_store(call, store::load_events(**store, *work_id), records_json);
+}
+
+void quil_events_load_context(Invocation& call) {
+  Arguments args(call.command, call.body);
+  auto store = args.state<store::EventStore>(*call.app.state, "store");
+  if (!store) return call.responder->reject(store.error());
+  auto work_id = args.string("workId");
+  if (!work_id) return call.responder->reject(work_id.error());
+  auto context = args.string("context");
+  if (!context) return call.responder->reject(context.error());
+  answer_store(call, store::load_context_events(**store, *work_id, *context), records_json);
+}
+
+void quil_events_append(Invocation& call) {
+  Arguments args(call.command, call.body);
+  auto store = args.state<store::EventStore>(*call.app.state, "store");
+  if (!store) return call.responder->reject(store.error());
+  auto events = args.events("events");
+  if (!events) return call.responder->reject(events.error());
+  auto appended = store::append_events(**store, *events);
+  if (!appended) return call.responder->reject(store::store_error_to_json(appended.error()));
+  call.responder->resolve(nullptr);
+}
+
+}  // namespace quillmar::commands

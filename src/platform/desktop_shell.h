@@ -1,0 +1,86 @@
+#pragma once
+
+// The desktop shell as the program sees it: one window with a web view that
+// shows the embedded page, a command bridge from that page, and the main
+// thread's event loop. A platform back end implements it (GTK + WebKitGTK on
+// Linux); the program's own logic lives above this seam.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "src/platform/command_bridge.h"
+#include "src/platform/main_thread.h"
+
+namespace quillmar::platform {
+
+struct WindowSpec {
+  std::string label;
+  std::string title;
+  std::string page;  // path of the page inside the embedded assets, e.g. "/index.html"
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+};
+
+// One embedded file as the asset protocol serves it.
+struct ServedAsset {
+  std::string mime_type;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Looks up an embedded file by its exact path ("/index.html"); nothing when
+// there is no such file. Called on the main thread.
+using AssetLookup = std::function<std::optional<ServedAsset>(std::string_view path)>;
+
+struct ShellSpec {
+  std::string app_name;
+  std::string version;
+  WindowSpec window;
+  AssetLookup assets;
+  // Where the web view keeps its profile (local storage, caches); nothing
+  // leaves the web view on its own default folder.
+  std::optional<std::filesystem::path> web_profile_dir;
+  // Started by a WebDriver for automated testing: the web view is offered
+  // to the automation session. Never set in ordinary runs.
+  bool automation = false;
+};
+
+class DesktopShell {
+ public:
+  virtual ~DesktopShell() = default;
+
+  // Called once on the main thread after the window exists and has started
+  // loading its page; an error text ends the event loop with exit code 101.
+  using ReadyHook = std::function<Result<Unit, std::string>()>;
+  // Receives every call from the page, on the main thread.
+  using CommandHandler = std::function<void(CommandCall)>;
+
+  // Runs the event loop until the window is closed or `quit` is called and
+  // returns the exit code: 0 when the window was closed.
+  virtual int run(ReadyHook on_ready, CommandHandler on_command) = 0;
+
+  // Ends the event loop with `exit_code`; callable on the main thread.
+  virtual void quit(int exit_code) = 0;
+
+  virtual std::shared_ptr<MainThread> main_thread() = 0;
+
+  // Opens `uri` in the system's browser (links the page wants in a new window).
+  virtual void open_external(const std::string& uri) = 0;
+
+  // The shell's own version, e.g. of its windowing and web view libraries.
+  virtual std::string version() const = 0;
+};
+
+// Opens the display and prepares this platform's shell; no window exists
+// yet. Fails with a description when the windowing system cannot be reached.
+Result<std::unique_ptr<DesktopShell>, std::string> make_desktop_shell(ShellSpec spec);
+
+}  // namespace quillmar::platform

@@ -1,0 +1,238 @@
+#include "src/platform/gtk/gtk_shell.h"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "src/platform/gtk/asset_scheme.h"
+#include "src/platform/gtk/bridge_script.h"
+#include "src/platform/gtk/glib_main_thread.h"
+#include "src/platform/gtk/gobject_ptr.h"
+#include "src/platform/gtk/reply_responder.h"
+
+namespace quillmar::platform {
+
+namespace {
+
+constexpr const char* kMessageHandler = "quillmar";
+
+std::string page_prefix() { return std::string(kAssetScheme) + "://" + kAssetHost + "/"; }
+
+bool is_own_page(const char* uri) {
+  return uri != nullptr && std::string_view(uri).starts_with(page_prefix());
+}
+
+// Only these schemes are handed to the system; anything else is blocked.
+bool is_external_link(std::string_view uri) {
+  return uri.starts_with("https://") || uri.starts_with("http://") || uri.starts_with("mailto:");
+}
+
+// "0.1.2" -> {0, 1, 2}; parts that are missing or not numbers count as 0.
+void parse_version(const std::string& text, guint64 parts[3]) {
+  const char* cursor = text.c_str();
+  for (int i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    parts[i] = g_ascii_strtoull(cursor, &end, 10);
+    cursor = (end != nullptr && *end == '.') ? end + 1 : "";
+  }
+}
+
+class GtkShell final : public DesktopShell {
+ public:
+  explicit GtkShell(ShellSpec spec)
+      : spec_(std::move(spec)), main_thread_(std::make_shared<GlibMainThread>()) {}
+
+  int run(ReadyHook on_ready, CommandHandler on_command) override {
+    on_ready_ = std::move(on_ready);
+    on_command_ = std::move(on_command);
+    // One window per process; a second start is a second, independent copy.
+    GObjectPtr<GtkApplication> app(gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE));
+    app_ = app.get();
+    g_signal_connect(app_, "activate", G_CALLBACK(+[](GtkApplication*, gpointer self) {
+                       static_cast<GtkShell*>(self)->activate();
+                     }),
+                     this);
+    // The program takes no command-line options of GTK's; only the name.
+    char program[] = "quillmar";
+    char* argv[] = {program, nullptr};
+    const int status = g_application_run(G_APPLICATION(app_), 1, argv);
+    app_ = nullptr;
+    if (exit_code_) return *exit_code_;
+    return status;
+  }
+
+  void quit(int exit_code) override {
+    if (!exit_code_) exit_code_ = exit_code;
+    if (app_ != nullptr) g_application_quit(G_APPLICATION(app_));
+  }
+
+  std::shared_ptr<MainThread> main_thread() override { return main_thread_; }
+
+  std::string version() const override {
+    return "GTK " + std::to_string(gtk_get_major_version()) + "." +
+           std::to_string(gtk_get_minor_version()) + "." + std::to_string(gtk_get_micro_version()) +
+           ", WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
+           std::to_string(webkit_get_minor_version()) + "." +
+           std::to_string(webkit_get_micro_version());
+  }
+
+  void open_external(const std::string& uri) override {
+    if (!is_external_link(uri)) return;
+    g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
+  }
+
+ private:
+  void activate() {
+    if (window_ != nullptr) return;
+    create_web_context();
+    create_window();
+    webkit_web_view_load_uri(view_, (page_prefix() + spec_.window.page.substr(1)).c_str());
+    if (auto ready = on_ready_(); !ready) {
+      std::fprintf(stderr, "quillmar: the application could not be set up: %s\n",
+                   ready.error().c_str());
+      std::fflush(stderr);
+      quit(101);
+    }
+  }
+
+  void create_web_context() {
+    context_.reset(webkit_web_context_new());
+    if (spec_.automation) {
+      // Must be allowed before any view of this context exists.
+      webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+      g_signal_connect(
+          context_.get(), "automation-started",
+          G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+            static_cast<GtkShell*>(self)->automation_started(session);
+          }),
+          this);
+    }
+    register_asset_scheme(context_.get(), kAssetScheme, kAssetHost, spec_.assets);
+
+    if (spec_.web_profile_dir) {
+      const std::string data = spec_.web_profile_dir->string();
+      const std::string cache = (*spec_.web_profile_dir / "cache").string();
+      session_.reset(webkit_network_session_new(data.c_str(), cache.c_str()));
+    }
+
+    content_.reset(webkit_user_content_manager_new());
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content_.get(), kMessageHandler, nullptr);
+    g_signal_connect(content_.get(), "script-message-with-reply-received::quillmar",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message,
+                                    WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                       static_cast<GtkShell*>(self)->page_called(message, reply);
+                       return TRUE;
+                     }),
+                     this);
+    const std::string source(bridge_script());
+    const std::string own_pages = page_prefix() + "*";
+    const char* allow_list[] = {own_pages.c_str(), nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content_.get(), script);
+    webkit_user_script_unref(script);
+  }
+
+  void create_window() {
+    WebKitNetworkSession* session =
+        session_ ? session_.get() : webkit_network_session_get_default();
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                         "network-session", session, "user-content-manager",
+                                         content_.get(), "is-controlled-by-automation",
+                                         spec_.automation ? TRUE : FALSE, nullptr));
+    g_signal_connect(view_, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer self) -> gboolean {
+                       return static_cast<GtkShell*>(self)->decide_policy(decision, type);
+                     }),
+                     this);
+    g_signal_connect(view_, "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
+                                    gpointer self) -> GtkWidget* {
+                       auto* shell = static_cast<GtkShell*>(self);
+                       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+                       shell->open_external(webkit_uri_request_get_uri(request));
+                       return nullptr;  // never a second view of the app
+                     }),
+                     this);
+
+    window_ = GTK_WINDOW(gtk_application_window_new(app_));
+    gtk_window_set_title(window_, spec_.window.title.c_str());
+    gtk_window_set_default_size(window_, spec_.window.width, spec_.window.height);
+    gtk_widget_set_size_request(GTK_WIDGET(window_), spec_.window.min_width,
+                                spec_.window.min_height);
+    gtk_window_set_child(window_, GTK_WIDGET(view_));
+    gtk_window_present(window_);
+  }
+
+  // Links the page opens in a new window go to the system's browser (or
+  // nowhere); the app never opens a second view of its own.
+  gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri != nullptr) open_external(uri);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  void page_called(JSCValue* message, WebKitScriptMessageReply* reply) {
+    auto call = read_posted_call(message, reply);
+    if (!call) {
+      GObjectPtr<JSCValue> error(jsc_value_new_from_json(
+          jsc_value_get_context(message), R"({"err":"the bridge message names no command"})"));
+      webkit_script_message_reply_return_value(reply, error.get());
+      return;
+    }
+    call->window_label = spec_.window.label;
+    call->local_origin = is_own_page(webkit_web_view_get_uri(view_));
+    on_command_(std::move(*call));
+  }
+
+  void automation_started(WebKitAutomationSession* session) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, spec_.app_name.c_str());
+    guint64 version[3];
+    parse_version(spec_.version, version);
+    webkit_application_info_set_version(info, version[0], version[1], version[2]);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view",
+                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                       return static_cast<GtkShell*>(self)->view_;
+                     }),
+                     this);
+  }
+
+  ShellSpec spec_;
+  std::shared_ptr<GlibMainThread> main_thread_;
+  ReadyHook on_ready_;
+  CommandHandler on_command_;
+  GtkApplication* app_ = nullptr;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitNetworkSession> session_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GtkWindow* window_ = nullptr;    // owned by GTK
+  WebKitWebView* view_ = nullptr;  // owned by the window
+  std::optional<int> exit_code_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<DesktopShell>, std::string> make_desktop_shell(ShellSpec spec) {
+  if (!gtk_init_check()) {
+    const char* display = g_getenv("DISPLAY");
+    return Err(std::string("cannot open the display") +
+               (display != nullptr ? std::string(" ") + display : std::string()));
+  }
+  return std::unique_ptr<DesktopShell>(std::make_unique<GtkShell>(std::move(spec)));
+}
+
+}  // namespace quillmar::platform

@@ -1,0 +1,29 @@
+#include "src/platform/process_restart.h"
+
+#include <glib.h>
+
+namespace quillmar::platform {
+
+Result<Unit, std::string> start_new_copy(const std::vector<std::string>& arguments) {
+  // The executable itself, even when it was started by a relative name.
+  gchar* program = g_file_read_link("/proc/self/exe", nullptr);
+  if (program == nullptr) return Err(std::string("the running program's file cannot be found"));
+  std::vector<gchar*> argv;
+  argv.push_back(program);
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    argv.push_back(const_cast<gchar*>(arguments[i].c_str()));
+  }
+  argv.push_back(nullptr);
+  GError* error = nullptr;
+  const gboolean started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
+                                         nullptr, nullptr, &error);
+  g_free(program);
+  if (!started) {
+    std::string text = error->message;
+    g_error_free(error);
+    return Err(std::move(text));
+  }
+  return Unit{};
+}
+
+}  // namespace quillmar::platform

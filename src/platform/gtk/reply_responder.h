@@ -1,0 +1,35 @@
+#pragma once
+
+// Answers one page call through its WebKit script-message reply. The answer
+// is an envelope ({"ok": value} or {"err": value}) that the injected bridge
+// script unwraps, so that a rejection can carry any JSON value.
+
+#include <webkit/webkit.h>
+
+#include "src/platform/command_bridge.h"
+
+namespace quillmar::platform {
+
+class ReplyResponder final : public Responder {
+ public:
+  // Takes its own references to `reply` and `context`. Use on the main thread only.
+  ReplyResponder(WebKitScriptMessageReply* reply, JSCContext* context);
+  ~ReplyResponder() override;
+  ReplyResponder(const ReplyResponder&) = delete;
+  ReplyResponder& operator=(const ReplyResponder&) = delete;
+
+  void resolve_text(std::string json_text) override;
+  void reject_text(std::string json_text) override;
+
+ private:
+  void answer(const char* tag, const std::string& json_text);
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  bool answered_ = false;
+};
+
+// Decodes what the bridge script posted ({command, args}) into a call with a
+// responder for `reply`. Nothing when the message has no command text.
+std::optional<CommandCall> read_posted_call(JSCValue* message, WebKitScriptMessageReply* reply);
+
+}  // namespace quillmar::platform

@@ -1,0 +1,52 @@
+#include "src/platform/gtk/xdg_known_folders.h"
+
+#include <cstdlib>
+
+namespace quillmar::platform {
+
+namespace {
+
+std::optional<std::string> process_variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// The base-directory rules ignore empty and relative values.
+std::optional<std::filesystem::path> absolute(const std::optional<std::string>& value) {
+  if (!value || value->empty()) return std::nullopt;
+  std::filesystem::path path(*value);
+  if (!path.is_absolute()) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+XdgKnownFolders::XdgKnownFolders() : environment_(process_variable) {}
+
+XdgKnownFolders::XdgKnownFolders(Environment environment) : environment_(std::move(environment)) {}
+
+std::optional<std::filesystem::path> XdgKnownFolders::home() const {
+  return absolute(environment_("HOME"));
+}
+
+std::optional<std::filesystem::path> XdgKnownFolders::base_dir(const char* variable,
+                                                               const char* fallback) const {
+  if (auto set = absolute(environment_(variable))) return set;
+  if (auto profile = home()) return *profile / fallback;
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> XdgKnownFolders::resolve(KnownFolder folder) const {
+  switch (folder) {
+    case KnownFolder::roaming_app_data:
+      return base_dir("XDG_DATA_HOME", ".local/share");
+    case KnownFolder::local_app_data:
+      return base_dir("XDG_STATE_HOME", ".local/state");
+    case KnownFolder::profile:
+      return home();
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillmar::platform

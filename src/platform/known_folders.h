@@ -1,0 +1,24 @@
+#pragma once
+
+// The user's well-known folders, by role. Each platform maps the roles onto
+// its own conventions (on Linux: the XDG base directories).
+
+#include <filesystem>
+#include <optional>
+
+namespace quillmar::platform {
+
+enum class KnownFolder {
+  roaming_app_data,  // per-user application data that would follow the user
+  local_app_data,    // per-user data that stays on this machine
+  profile,           // the user's home folder
+};
+
+class KnownFolders {
+ public:
+  virtual ~KnownFolders() = default;
+  // The folder, or nothing when it cannot be resolved. Nothing is created.
+  virtual std::optional<std::filesystem::path> resolve(KnownFolder folder) const = 0;
+};
+
+}  // namespace quillmar::platform

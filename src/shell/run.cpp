@@ -1,0 +1,130 @@
+#include "src/shell/run.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/app_context.h"
+#include "src/platform/desktop_shell.h"
+#include "src/platform/gtk/xdg_known_folders.h"
+#include "src/platform/process_restart.h"
+#include "src/platform/sized_thread.h"
+#include "src/platform/thread_pool.h"
+#include "src/shell/command_router.h"
+#include "src/shell/facilities.h"
+#include "src/shell/setup_app.h"
+
+namespace quillmar::shell {
+
+namespace {
+
+constexpr int kStartFailure = 101;
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+// Bounds how many agent runs and probes proceed at once.
+constexpr std::size_t kBlockingThreads = 16;
+
+void fail(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// Step one: the application context, built on a thread with an 8 MiB stack
+// and joined at once.
+std::optional<config::AppContext> build_context() {
+  std::optional<config::ContextResult> place;
+  std::string failure;
+  auto started = platform::run_on_thread_with_stack(kContextStack, "app-context", [&] {
+    try {
+      config::build_context_on_thread(place, config::embedded_asset_record());
+    } catch (const std::exception& error) {
+      failure = error.what();
+    } catch (...) {
+      failure = "unknown failure";
+    }
+  });
+  if (!started) {
+    fail("unable to create thread with 8MiB stack: " + started.error());
+    return std::nullopt;
+  }
+  if (place && place->ok()) return std::move(*place).value();
+  if (place && !place->ok()) failure = place->error().message;
+  if (!failure.empty()) fail("the context thread failed: " + failure);
+  fail("the generated application context failed during creation");
+  return std::nullopt;
+}
+
+platform::ShellSpec shell_spec(const config::AppContext& context,
+                               const platform::KnownFolders& folders, bool automation) {
+  const config::WindowConfig& window = context.config.windows.front();
+  platform::ShellSpec spec;
+  spec.app_name = context.config.product_name;
+  spec.version = context.config.version;
+  spec.window = platform::WindowSpec{
+      window.label,
+      window.title,
+      "/" + window.url,
+      static_cast<int>(window.size.width),
+      static_cast<int>(window.size.height),
+      static_cast<int>(window.min_size.width),
+      static_cast<int>(window.min_size.height),
+  };
+  spec.assets = [&context](std::string_view path) -> std::optional<platform::ServedAsset> {
+    auto asset = context.assets.get(path);
+    if (!asset) return std::nullopt;
+    return platform::ServedAsset{std::string(asset->mime_type), std::move(asset->bytes)};
+  };
+  // The web view's profile (local storage among it) stays on this machine.
+  if (auto local = folders.resolve(platform::KnownFolder::local_app_data)) {
+    spec.web_profile_dir = *local / context.config.identifier;
+  }
+  spec.automation = automation;
+  return spec;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  // Only a WebDriver starts the program this way, for automated tests.
+  bool automation = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) automation |= arguments[i] == "--automation";
+
+  std::optional<config::AppContext> context = build_context();
+  if (!context) return kStartFailure;
+
+  auto folders = std::make_shared<platform::XdgKnownFolders>();
+  auto shell = platform::make_desktop_shell(shell_spec(*context, *folders, automation));
+  if (!shell) {
+    fail("quillmar を起動できませんでした: " + shell.error());
+    return kStartFailure;
+  }
+  platform::DesktopShell& desktop = **shell;
+
+  AppHandle app{context->config.identifier, std::make_shared<StateRegistry>(), folders,
+                std::make_shared<platform::ThreadPool>(kBlockingThreads), desktop.main_thread()};
+  bool restart = false;
+  Facilities facilities{context->config.product_name, context->config.version,
+                        context->config.identifier, desktop.version(), [&] {
+                          restart = true;
+                          desktop.quit(0);
+                        }};
+  Router router{context->permissions, facilities, app};
+
+  const int code = desktop.run(
+      [&]() -> Result<Unit, std::string> {
+        context->assets.setup();
+        return setup_app(app);
+      },
+      [&](platform::CommandCall call) { route_call(router, std::move(call)); });
+
+  if (restart && code == 0) {
+    if (auto started = platform::start_new_copy(arguments); !started) {
+      fail("quillmar could not start again: " + started.error());
+    }
+  }
+  return code;
+}
+
+}  // namespace quillmar::shell
