@@ -119,8 +119,9 @@ std::vector<DistFile> dist_files() {
   std::vector<DistFile> files;
   for (const auto& entry : fs::recursive_directory_iterator(dist)) {
     if (entry.is_regular_file()) {
-      files.push_back(
-          {"/" + fs::relative(entry.path(), dist).generic_string(), read_file(entry.path())});
+      std::string path = "/";
+      path += fs::relative(entry.path(), dist).generic_string();
+      files.push_back({std::move(path), read_file(entry.path())});
     }
   }
   std::sort(files.begin(), files.end(),
@@ -173,7 +174,8 @@ TEST(EmbeddedAssetsTest, PageLoadsItsScriptFromTheTable) {
   int references = 0;
   while ((at = html.find("assets/", at)) != std::string::npos) {
     const std::size_t end = html.find_first_of("\"' >", at);
-    const std::string path = "/" + html.substr(at, end - at);
+    std::string path = "/";
+    path += html.substr(at, end - at);
     EXPECT_TRUE(provider.get(path).has_value()) << path;
     ++references;
     at = end;

@@ -130,7 +130,10 @@ std::vector<PageFile> list_page(const fs::path& dist) {
   std::vector<PageFile> files;
   for (const auto& entry : fs::recursive_directory_iterator(dist)) {
     if (entry.is_regular_file()) {
-      files.push_back({"/" + fs::relative(entry.path(), dist).generic_string(), entry.path()});
+      // Built by appending: GCC 12 warns falsely on "/" + a temporary string.
+      std::string path = "/";
+      path += fs::relative(entry.path(), dist).generic_string();
+      files.push_back({std::move(path), entry.path()});
     }
   }
   std::sort(files.begin(), files.end(),
