@@ -1,1 +1,409 @@
+#include "store/event_store.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/event_json.h"
+#include "store/store_state.h"
+#include "store/test_support.h"
+
+namespace quillmar::store {
+namespace {
+
+using nlohmann::json;
+using testing::query_text;
+using testing::raw_connection;
+using testing::run;
+using testing::ScratchFolder;
+
+EventRecord event(std::string id, std::string work = "w1",
+                  std::string at = "2026-01-01T00:00:00.000Z", std::string context = "lettering") {
+  EventRecord record;
+  record.id = std::move(id);
+  record.work_id = std::move(work);
+  record.context = std::move(context);
+  record.type = "letter_placed";
+  record.schema_version = 1;
+  record.at = std::move(at);
+  record.actor = Actor::user();
+  record.payload = json::parse(R"({"z":1,"a":[3,2,1],"m":{"y":0.5,"x":-2}})");
+  return record;
+}
+
+std::vector<std::string> ids_of(const std::vector<EventRecord>& records) {
+  std::vector<std::string> ids;
+  for (const auto& record : records) ids.push_back(record.id);
+  return ids;
+}
+
+class EventStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = open_store(path_);
+    ASSERT_TRUE(opened.ok()) << debug_text(opened.error());
+    store_.emplace(std::move(opened).value());
+  }
+
+  EventStore& store() { return *store_; }
+
+  std::vector<EventRecord> load(const std::string& work = "w1") {
+    auto loaded = load_events(store(), work);
+    EXPECT_TRUE(loaded.ok()) << debug_text(loaded.error());
+    return loaded.ok() ? loaded.value() : std::vector<EventRecord>{};
+  }
+
+  std::string count_rows() {
+    auto connection = raw_connection(path_);
+    return query_text(connection, "SELECT count(*) FROM events");
+  }
+
+  ScratchFolder folder_;
+  std::filesystem::path path_ = folder_.file("events.sqlite3");
+  std::optional<EventStore> store_;
+};
+
+TEST_F(EventStoreTest, AppendedRecordsLoadBackWhole) {
+  EventRecord ai = event("e2", "w1", "2026-01-01T00:00:01.000Z");
+  ai.actor = Actor::ai(" m ");
+  ai.causation_id = "e1";
+  ai.schema_version = 9223372036854775807;
+  ai.payload = nullptr;
+  EventRecord empty_cause = event("e3", "w1", "2026-01-01T00:00:02.000Z");
+  empty_cause.causation_id = "";
+  empty_cause.id = "e3 漫画\n\"";
+  const std::vector<EventRecord> batch = {event("e1"), ai, empty_cause};
+  ASSERT_TRUE(append_events(store(), batch).ok());
+
+  EXPECT_EQ(load(), batch);
+  auto connection = raw_connection(path_);
+  // Texts are stored untrimmed, the empty causation as text, payloads sorted.
+  EXPECT_EQ(query_text(connection, "SELECT actor_model FROM events WHERE id = 'e2'"), " m ");
+  EXPECT_EQ(query_text(connection, "SELECT typeof(causation_id) FROM events WHERE id LIKE 'e3%'"),
+            "text");
+  EXPECT_EQ(query_text(connection, "SELECT typeof(actor_model) FROM events WHERE id = 'e1'"),
+            "null");
+  EXPECT_EQ(query_text(connection, "SELECT payload FROM events WHERE id = 'e1'"),
+            R"({"a":[3,2,1],"m":{"x":-2,"y":0.5},"z":1})");
+}
+
+TEST_F(EventStoreTest, LoadsInLogOrderAcrossBatches) {
+  ASSERT_TRUE(append_events(store(), {event("late", "w1", "2026-01-03T00:00:00.000Z"),
+                                      event("tie-1", "w1", "2026-01-02T00:00:00.000Z")})
+                  .ok());
+  ASSERT_TRUE(
+      append_events(store(), {event("other", "w2", "2026-01-01T00:00:00.000Z", "check")}).ok());
+  ASSERT_TRUE(append_events(store(), {event("tie-2", "w1", "2026-01-02T00:00:00.000Z", "check"),
+                                      event("early", "w1", "2026-01-01T00:00:00.000Z")})
+                  .ok());
+
+  EXPECT_EQ(ids_of(load()), (std::vector<std::string>{"early", "tie-1", "tie-2", "late"}));
+  auto lettering = load_context_events(store(), "w1", "lettering");
+  ASSERT_TRUE(lettering.ok());
+  EXPECT_EQ(ids_of(lettering.value()), (std::vector<std::string>{"early", "tie-1", "late"}));
+  auto check = load_context_events(store(), "w1", "check");
+  ASSERT_TRUE(check.ok());
+  EXPECT_EQ(ids_of(check.value()), std::vector<std::string>{"tie-2"});
+
+  auto works = list_work_ids(store());
+  ASSERT_TRUE(works.ok());
+  // Both works start at the same time; w1's earliest row came first.
+  EXPECT_EQ(works.value(), (std::vector<std::string>{"w1", "w2"}));
+
+  EXPECT_TRUE(load("nobody").empty());
+  auto none = load_context_events(store(), "w1", "press");
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+}
+
+TEST_F(EventStoreTest, ListsWorksByTheirEarliestEvent) {
+  auto works = list_work_ids(store());
+  ASSERT_TRUE(works.ok());
+  EXPECT_TRUE(works->empty());
+  ASSERT_TRUE(append_events(store(), {event("a", "young", "2026-05-01T00:00:00.000Z"),
+                                      event("b", "old", "2026-02-01T00:00:00.000Z"),
+                                      event("c", "young", "2026-01-01T00:00:00.000Z"),
+                                      event("d", "middle", "2026-01-15T00:00:00.000Z")})
+                  .ok());
+  works = list_work_ids(store());
+  ASSERT_TRUE(works.ok());
+  EXPECT_EQ(works.value(), (std::vector<std::string>{"young", "middle", "old"}));
+}
+
+TEST_F(EventStoreTest, RejectsABrokenBatchWithEveryProblemAndStoresNothing) {
+  const auto with = [](auto change) {
+    EventRecord record = event("x");
+    change(record);
+    return record;
+  };
+  struct Case {
+    std::string name;
+    std::vector<EventRecord> batch;
+    std::vector<std::string> problems;
+  };
+  const std::vector<Case> cases = {
+      {"same id twice", {event("A"), event("A")}, {"[1] 同じバッチに id が2回ある: A"}},
+      {"blank id, version 0, blank model",
+       {with([](EventRecord& r) {
+         r.id = "  ";
+         r.schema_version = 0;
+         r.actor = Actor::ai(" ");
+       })},
+       {"[0] id が空", "[0] schemaVersion が 1 以上でない: 0",
+        "[0] actor が ai なのに model が空"}},
+      {"ideographic spaces",
+       {with([](EventRecord& r) { r.context = "　　"; })},
+       {"[0] context が空"}},
+      {"every text blank, in field order",
+       {with([](EventRecord& r) {
+         r.id = "";
+         r.work_id = "\t\n";
+         r.context = "\u00a0";
+         r.type = "\u2003\u2028";
+         r.at = "\r";
+         r.schema_version = -9223372036854775807 - 1;
+       })},
+       {"[0] id が空", "[0] workId が空", "[0] context が空", "[0] type が空", "[0] at が空",
+        "[0] schemaVersion が 1 以上でない: -9223372036854775808"}},
+      {"ids compared untrimmed, positions counted from 0",
+       {event("ok"), event(" B"), event("B"), with([](EventRecord& r) { r.id = "B"; }),
+        with([](EventRecord& r) {
+          r.id = "ok";
+          r.type = " ";
+        })},
+       {"[3] 同じバッチに id が2回ある: B", "[4] type が空", "[4] 同じバッチに id が2回ある: ok"}},
+      {"a blank id repeated is both blank and repeated",
+       {with([](EventRecord& r) { r.id = ""; }), with([](EventRecord& r) { r.id = ""; })},
+       {"[0] id が空", "[1] id が空", "[1] 同じバッチに id が2回ある: "}},
+  };
+  for (const auto& c : cases) {
+    auto appended = append_events(store(), c.batch);
+    ASSERT_FALSE(appended.ok()) << c.name;
+    EXPECT_EQ(appended.error(), StoreError::broken(c.problems)) << c.name;
+  }
+  EXPECT_EQ(count_rows(), "0");
+}
+
+TEST_F(EventStoreTest, AcceptsTextsThatAreNotBlank) {
+  EventRecord record = event(" x ");
+  record.context = "\u200b";  // zero-width space has no White_Space property
+  record.actor = Actor::ai("　m　");
+  ASSERT_TRUE(append_events(store(), {record}).ok());
+  EXPECT_EQ(load(), std::vector<EventRecord>{record});
+}
+
+TEST_F(EventStoreTest, RejectsStoredIdsAndKeepsTheWholeBatchOut) {
+  ASSERT_TRUE(append_events(store(), {event("known-1"), event("known-2")}).ok());
+  auto appended =
+      append_events(store(), {event("new-1"), event("new-2"), event("known-2"), event("known-1")});
+  ASSERT_FALSE(appended.ok());
+  const auto* duplicate = std::get_if<StoreError::Duplicate>(&appended.error().variant);
+  ASSERT_NE(duplicate, nullptr) << debug_text(appended.error());
+  std::vector<std::string> ids = duplicate->ids;
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"known-1", "known-2"}));
+  EXPECT_EQ(ids_of(load()), (std::vector<std::string>{"known-1", "known-2"}));
+
+  // The rejected transaction was ended: the next batch goes in.
+  ASSERT_TRUE(append_events(store(), {event("new-1")}).ok());
+  EXPECT_EQ(count_rows(), "3");
+}
+
+TEST_F(EventStoreTest, AFailedInsertRollsTheBatchBack) {
+  {
+    auto connection = raw_connection(path_);
+    ASSERT_EQ(run(connection,
+                  "CREATE TRIGGER refuse_boom BEFORE INSERT ON events WHEN NEW.id = 'boom' "
+                  "BEGIN SELECT RAISE(ABORT, 'no booms'); END"),
+              "");
+  }
+  auto appended = append_events(store(), {event("a"), event("b"), event("boom"), event("c")});
+  ASSERT_FALSE(appended.ok());
+  EXPECT_EQ(appended.error(), StoreError::failed("イベント boom を保存できない: no booms"));
+  EXPECT_EQ(count_rows(), "0");
+  ASSERT_TRUE(append_events(store(), {event("a")}).ok());
+  EXPECT_EQ(count_rows(), "1");
+}
+
+TEST_F(EventStoreTest, ABatchBeyondSqlitesParameterLimitFailsWhole) {
+  // The id lookup binds every id at once; lower the connection's limit so the
+  // test needs no batch of tens of thousands.
+  constexpr int kLimit = 50;
+  auto limited = with_connection(store(), [](Connection& connection) -> Result<Unit, StoreError> {
+    sqlite3_limit(connection.get(), SQLITE_LIMIT_VARIABLE_NUMBER, kLimit);
+    return Unit{};
+  });
+  ASSERT_TRUE(limited.ok());
+  std::vector<EventRecord> batch;
+  for (int i = 0; i <= kLimit; ++i) batch.push_back(event("id-" + std::to_string(i)));
+  auto appended = append_events(store(), batch);
+  ASSERT_FALSE(appended.ok());
+  EXPECT_EQ(appended.error(), StoreError::failed("too many SQL variables"));
+  EXPECT_EQ(count_rows(), "0");
+  batch.pop_back();
+  ASSERT_TRUE(append_events(store(), batch).ok());
+  EXPECT_EQ(count_rows(), std::to_string(kLimit));
+}
+
+TEST_F(EventStoreTest, RowsChangedOutsideTheProgramFailTheLoadOfThatWorkOnly) {
+  ASSERT_TRUE(append_events(store(), {event("good", "w1"), event("fine", "w2")}).ok());
+  struct Case {
+    std::string columns;  // schema_version, payload, actor_kind, actor_model, causation_id
+    std::string error_start;
+  };
+  const std::vector<Case> cases = {
+      {"1, 'not json', 'user', NULL, NULL",
+       "Conversion error from type Text at index: 9, [json.exception.parse_error.101]"},
+      {"1, '{\"a\":1', 'user', NULL, NULL", "Conversion error from type Text at index: 9, "},
+      {"1, '1e999', 'user', NULL, NULL", "Conversion error from type Text at index: 9, "},
+      {"1, CAST('\"\xff\"' AS TEXT), 'user', NULL, NULL",
+       "Conversion error from type Text at index: 9, invalid utf-8 sequence"},
+      {"1, x'6e756c6c', 'user', NULL, NULL", "Invalid column type Blob at index: 9, name: payload"},
+      {"'one', 'null', 'user', NULL, NULL",
+       "Invalid column type Text at index: 4, name: schema_version"},
+      {"1.5, 'null', 'user', NULL, NULL",
+       "Invalid column type Real at index: 4, name: schema_version"},
+      {"1, 'null', 'ai', x'00', NULL", "Invalid column type Blob at index: 8, name: actor_model"},
+      {"1, 'null', 'user', NULL, x'00'",
+       "Invalid column type Blob at index: 6, name: causation_id"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string work = "bad-" + std::to_string(n++);
+    {
+      auto connection = raw_connection(path_);
+      ASSERT_EQ(run(connection,
+                    "INSERT INTO events (id, work_id, context, type, at, schema_version, payload, "
+                    "actor_kind, actor_model, causation_id) VALUES ('" +
+                        work + "', '" + work + "', 'c', 't', 'a', " + c.columns + ")"),
+                "")
+          << c.columns;
+    }
+    auto loaded = load_events(store(), work);
+    ASSERT_FALSE(loaded.ok()) << c.columns;
+    const auto* failed = std::get_if<StoreError::Failed>(&loaded.error().variant);
+    ASSERT_NE(failed, nullptr) << c.columns;
+    EXPECT_EQ(failed->message.rfind(c.error_start, 0), 0u) << failed->message;
+    EXPECT_FALSE(load_context_events(store(), work, "c").ok()) << c.columns;
+  }
+  // Nothing else is lost.
+  EXPECT_EQ(ids_of(load("w1")), std::vector<std::string>{"good"});
+  EXPECT_EQ(ids_of(load("w2")), std::vector<std::string>{"fine"});
+  EXPECT_TRUE(list_work_ids(store()).ok());
+}
+
+TEST_F(EventStoreTest, AnActorKindOtherThanAiReadsAsTheUser) {
+  auto connection = raw_connection(path_);
+  // Only the column's CHECK keeps other kinds out; a copy without it may hold any.
+  ASSERT_EQ(run(connection,
+                "INSERT INTO events (id, work_id, context, type, at, schema_version, payload, "
+                "actor_kind, actor_model) VALUES ('x', 'w1', 'c', 't', 'a', 1, '[]', 'ai', '')"),
+            "");
+  auto loaded = load();
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0].actor, Actor::ai(""));
+}
+
+TEST_F(EventStoreTest, ALockedDatabaseFailsTheAppendAndKeepsNothing) {
+  ASSERT_TRUE(append_events(store(), {event("before")}).ok());
+  auto other = raw_connection(path_);
+  sqlite3_busy_timeout(other.get(), 0);
+  ASSERT_EQ(run(other, "BEGIN IMMEDIATE"), "");
+  ASSERT_EQ(run(other,
+                "INSERT INTO events (id, work_id, context, type, at, schema_version, payload, "
+                "actor_kind) VALUES ('theirs', 'w1', 'c', 't', 'z', 1, 'null', 'user')"),
+            "");
+
+  auto appended = append_events(store(), {event("mine-1"), event("mine-2")});
+  ASSERT_FALSE(appended.ok());
+  EXPECT_EQ(appended.error(),
+            StoreError::failed("イベント mine-1 を保存できない: database is locked"));
+  // Readers are not blocked by the writer in WAL mode.
+  EXPECT_EQ(ids_of(load()), std::vector<std::string>{"before"});
+
+  ASSERT_EQ(run(other, "COMMIT"), "");
+  ASSERT_TRUE(append_events(store(), {event("mine-1"), event("mine-2")}).ok());
+  EXPECT_EQ(ids_of(load()), (std::vector<std::string>{"before", "mine-1", "mine-2", "theirs"}));
+}
+
+TEST_F(EventStoreTest, AReadOnlyDatabaseStillLoadsButRefusesAppends) {
+  ASSERT_TRUE(append_events(store(), {event("kept")}).ok());
+  auto read_only = open_store("file:" + path_.string() + "?mode=ro");
+  ASSERT_TRUE(read_only.ok()) << debug_text(read_only.error());
+  auto appended = append_events(read_only.value(), {event("new")});
+  ASSERT_FALSE(appended.ok());
+  EXPECT_EQ(
+      appended.error(),
+      StoreError::failed("イベント new を保存できない: attempt to write a readonly database"));
+  auto loaded = load_events(read_only.value(), "w1");
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(ids_of(loaded.value()), std::vector<std::string>{"kept"});
+  EXPECT_EQ(count_rows(), "1");
+}
+
+TEST_F(EventStoreTest, AFaultInsideTheLockPoisonsTheStore) {
+  ASSERT_TRUE(append_events(store(), {event("before")}).ok());
+  auto died = with_connection(store(), [](Connection&) -> Result<Unit, StoreError> {
+    throw std::runtime_error("out of cheese");
+  });
+  ASSERT_FALSE(died.ok());
+  EXPECT_EQ(died.error(), StoreError::failed("out of cheese"));
+
+  const StoreError poisoned = StoreError::failed("poisoned lock: another task failed inside");
+  EXPECT_EQ(append_events(store(), {event("after")}).error(), poisoned);
+  EXPECT_EQ(load_events(store(), "w1").error(), poisoned);
+  EXPECT_EQ(load_context_events(store(), "w1", "lettering").error(), poisoned);
+  EXPECT_EQ(list_work_ids(store()).error(), poisoned);
+  // Validation and the empty batch never take the lock.
+  EXPECT_EQ(append_events(store(), {event("")}).error(), StoreError::broken({"[0] id が空"}));
+  EXPECT_TRUE(append_events(store(), {}).ok());
+  EXPECT_EQ(count_rows(), "1");
+}
+
+TEST_F(EventStoreTest, AFaultMidBatchRollsBackBeforePoisoning) {
+  auto died = with_connection(store(), [](Connection& connection) -> Result<Unit, StoreError> {
+    EXPECT_EQ(run(connection, "BEGIN"), "");
+    EXPECT_EQ(run(connection,
+                  "INSERT INTO events (id, work_id, context, type, at, schema_version, payload, "
+                  "actor_kind) VALUES ('half', 'w1', 'c', 't', 'a', 1, 'null', 'user')"),
+              "");
+    throw std::bad_alloc();
+  });
+  ASSERT_FALSE(died.ok());
+  // The open transaction holds a write lock until the store is dropped; the
+  // row never becomes visible to anyone else.
+  store_.reset();
+  EXPECT_EQ(count_rows(), "0");
+}
+
+TEST_F(EventStoreTest, AnEmptyBatchTouchesNothing) {
+  auto other = raw_connection(path_);
+  sqlite3_busy_timeout(other.get(), 0);
+  ASSERT_EQ(run(other, "BEGIN EXCLUSIVE"), "");
+  EXPECT_TRUE(append_events(store(), {}).ok());
+  ASSERT_EQ(run(other, "COMMIT"), "");
+}
+
+TEST_F(EventStoreTest, StoresAreUsableFromSeveralThreads) {
+  constexpr int kThreads = 4;
+  constexpr int kBatches = 25;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int b = 0; b < kBatches; ++b) {
+        const std::string prefix = std::to_string(t) + "-" + std::to_string(b);
+        EXPECT_TRUE(append_events(store(), {event(prefix + "a"), event(prefix + "b")}).ok());
+        EXPECT_TRUE(load_events(store(), "w1").ok());
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(load().size(), static_cast<std::size_t>(kThreads * kBatches * 2));
+}
+
+}  // namespace
+}  // namespace quillmar::store
