@@ -166,7 +166,7 @@ TEST(EmbeddedAssetsTest, PageLoadsItsScriptFromTheTable) {
   const AssetProvider provider(embedded_asset_record());
   const auto page = provider.get("/index.html");
   ASSERT_TRUE(page.has_value());
-  EXPECT_EQ(page->mime_type, "text/html; charset=utf-8");
+  EXPECT_EQ(page->mime_type, "text/html");
   const std::string html(page->bytes.begin(), page->bytes.end());
   EXPECT_EQ(html.find("Content-Security-Policy"), std::string::npos);
   // Every "./assets/..." or "/assets/..." reference in the page is in the table.
@@ -209,9 +209,9 @@ TEST(EmbeddedAssetsTest, ScriptHashesCoverEveryScriptInPathOrder) {
 
 TEST(MimeTypeTest, ByExtension) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"/index.html", "text/html; charset=utf-8"},
-      {"/assets/index-abc.js", "text/javascript; charset=utf-8"},
-      {"/assets/index-abc.CSS", "text/css; charset=utf-8"},
+      {"/index.html", "text/html"},
+      {"/assets/index-abc.js", "text/javascript"},
+      {"/assets/index-abc.CSS", "text/css"},
       {"/assets/geist-latin-wght-normal-x.woff2", "font/woff2"},
       {"/assets/logo.svg", "image/svg+xml"},
       {"/assets/no-extension", "application/octet-stream"},

@@ -6,13 +6,14 @@
 namespace quillmar::config {
 
 std::string_view mime_type_for_path(std::string_view path) {
-  // Module scripts are refused by the web view unless they carry a
-  // JavaScript type, so the script types must be exact.
+  // Bare types without parameters: a web view may take the whole text as the
+  // type, and refuses a module script whose type is not exactly a JavaScript
+  // one. The page's texts are UTF-8, which the page and its scripts assume.
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kByExtension = {{
-      {".html", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},
+      {".html", "text/html"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".css", "text/css"},
       {".json", "application/json"},
       {".svg", "image/svg+xml"},
       {".png", "image/png"},
@@ -22,7 +23,7 @@ std::string_view mime_type_for_path(std::string_view path) {
       {".woff2", "font/woff2"},
       {".woff", "font/woff"},
       {".ttf", "font/ttf"},
-      {".txt", "text/plain; charset=utf-8"},
+      {".txt", "text/plain"},
   }};
   const auto slash = path.rfind('/');
   const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
