@@ -1,0 +1,661 @@
+// Runs generate_art against a fake agent: an executable script named codex,
+// written per test, that records what it received and then writes the session
+// logs, error stream and exit code each case asks for.
+
+#include "art/generate.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+
+#include "art/probe.h"
+#include "art/test_log_lines.h"
+#include "art/test_temp_dir.h"
+
+namespace quillmar::art {
+
+void PrintTo(const ArtOutcome& outcome, std::ostream* out) { *out << outcome_json(outcome); }
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::assistant_line;
+using testing::base64;
+using testing::fake_png;
+using testing::input_image_line;
+using testing::log_text;
+using testing::prompt_line;
+using testing::rate_limits_line;
+using testing::read_file;
+using testing::result_line;
+using testing::tool_call_line;
+using testing::write_file;
+
+constexpr std::string_view kMark = "quillmar-p1-1a2b3c4d";
+const std::string kPromptWithMark =
+    prompt_line("Draw panel p1 with image_gen.\\n印: " + std::string(kMark));
+const std::string kPromptWithoutTool = prompt_line("Draw panel p1.\\n印: " + std::string(kMark));
+
+std::vector<std::string> split_nul(const std::string& bytes) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find('\0', start);
+    parts.push_back(bytes.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// One temporary codex home with a fake agent in its own bin folder.
+class FakeAgent {
+ public:
+  FakeAgent() {
+    fs::create_directories(bin());
+    fs::create_directories(record());
+    write_file(bin() / "codex",
+               "#!/bin/sh\n"
+               "rec=" +
+                   quoted(record()) +
+                   "\n"
+                   "if [ \"$1\" = --version ]; then\n"
+                   "  env -0 > \"$rec/probe-env\"\n"
+                   "  . " +
+                   quoted(root() / "probe.sh") +
+                   "\n"
+                   "fi\n"
+                   "for a in \"$0\" \"$@\"; do printf '%s\\0' \"$a\"; done > \"$rec/argv\"\n"
+                   "env -0 > \"$rec/env\"\n"
+                   "pwd -P > \"$rec/cwd\"\n"
+                   ". " +
+                   quoted(root() / "case.sh") + "\n");
+    fs::permissions(bin() / "codex", fs::perms::owner_all);
+    behave("cat > \"$rec/prompt\"\n");
+    probe_behaves("echo 'codex-cli 0.0.0'; exit 0\n");
+  }
+
+  const fs::path& root() const { return temp_.path(); }
+  fs::path bin() const { return root() / "bin"; }
+  fs::path record() const { return root() / "record"; }
+  fs::path sessions() const { return root() / "codex-home" / "sessions"; }
+  fs::path work() const { return root() / "codex-home" / "quillmar-work"; }
+  fs::path art() const { return root() / "data" / "art"; }
+
+  // The shell commands run after the fake has recorded its command line.
+  void behave(const std::string& body) { write_file(root() / "case.sh", body); }
+  void probe_behaves(const std::string& body) { write_file(root() / "probe.sh", body); }
+
+  // A behaviour that reads the prompt, writes the logs (each last written
+  // `age` seconds before now), prints to its error stream and exits.
+  struct Log {
+    std::string relative;
+    std::string text;
+    int age = 1;
+  };
+  void behave(const std::vector<Log>& logs, const std::string& error_stream, int exit_code) {
+    std::string body = "cat > \"$rec/prompt\"\n";
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+      const fs::path staged = root() / "staged" / std::to_string(i);
+      const fs::path target = sessions() / logs[i].relative;
+      write_file(staged, logs[i].text);
+      body += "mkdir -p " + quoted(target.parent_path()) + "\n";
+      body += "cp " + quoted(staged) + " " + quoted(target) + "\n";
+      body += "touch -d \"@$(( $(date +%s) - " + std::to_string(logs[i].age) + " ))\" " +
+              quoted(target) + "\n";
+    }
+    write_file(root() / "staged" / "stderr", error_stream);
+    body += "cat " + quoted(root() / "staged" / "stderr") + " >&2\n";
+    body += "exit " + std::to_string(exit_code) + "\n";
+    behave(body);
+  }
+
+  ArtRequest request(std::string_view mark = kMark) const {
+    return ArtRequest{"Draw panel p1.\n印: " + std::string(mark),
+                      std::string(mark),
+                      {},
+                      sessions(),
+                      work(),
+                      art(),
+                      std::nullopt};
+  }
+  AgentLaunch launch(std::chrono::milliseconds limit = 30s) const { return {{bin()}, limit}; }
+
+  std::vector<std::string> argv() const { return split_nul(read_file(record() / "argv")); }
+  std::vector<std::string> env(const char* file = "env") const {
+    return split_nul(read_file(record() / file));
+  }
+
+ private:
+  testing::TempDir temp_;
+};
+
+bool has_variable(const std::vector<std::string>& env, std::string_view name) {
+  return std::any_of(env.begin(), env.end(), [&](const std::string& entry) {
+    return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+           entry[name.size()] == '=';
+  });
+}
+
+// ---------------------------------------------------------------------------
+// What the run answers for each kind of session log, error stream and exit code.
+
+const std::string kImageA = fake_png(1, 900);
+const std::string kImageB = fake_png(2, 1200);
+const std::string kEcho = fake_png(3, 700);
+
+struct Scenario {
+  std::string name;
+  std::vector<FakeAgent::Log> logs;
+  std::string error_stream;
+  int exit_code = 0;
+  ArtOutcome expected;
+  std::string mark = std::string(kMark);
+  std::vector<std::string> reference_images = {};  // stored and passed as refs
+  std::function<void(const FakeAgent&)> prepare = {};
+};
+
+Generated generated(const std::string& image) { return Generated{sha256_hex(image), image.size()}; }
+NotGenerated not_generated(FailureKind kind, std::string said = "",
+                           std::optional<double> limit = std::nullopt) {
+  return NotGenerated{kind, std::move(said), limit};
+}
+
+// A Base64 text of exactly `length` characters (a multiple of four).
+std::string base64_of_length(unsigned seed, std::size_t length) {
+  return base64(fake_png(seed, length / 4 * 3));
+}
+
+std::vector<Scenario> scenarios() {
+  const std::string day = "2026/12/14/";
+  const std::string stderr_tail_source = std::string(300, 'x') + [] {
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "日本語";
+    return text;
+  }() + "\xFF" + "end\n";
+  const std::string stderr_tail_expected = std::string(245, 'x') + [] {
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "日本語";
+    return text;
+  }() + "\xEF\xBF\xBD" + "end\n";
+  const std::string result_500 = base64_of_length(5, 500);
+  const std::string refusal_escaped =
+      "\\u7533\\u3057\\u8a33\\u3042\\u308a\\u307e\\u305b\\u3093\\u304c\\u3001\\u3053\\u306e\\u753b"
+      "\\u50cf\\u306f\\u304a\\u4f5c\\u308a\\u3067\\u304d\\u307e\\u305b\\u3093";
+  return {
+      {"ImageInResult",
+       {{day + "a.jsonl",
+         log_text({kPromptWithMark, tool_call_line("call_1"), result_line(base64(kImageA))})}},
+       "",
+       0,
+       generated(kImageA)},
+      {"ImageInInputImageOfCollectedCall",
+       {{day + "a.jsonl", log_text({kPromptWithMark, tool_call_line("call_7"),
+                                    input_image_line("call_7", base64(kImageA))})}},
+       "",
+       0,
+       generated(kImageA)},
+      {"InputImageWithoutCollectedCallIsNoImage",
+       {{day + "a.jsonl", log_text({kPromptWithoutTool, input_image_line("call_7", base64(kImageA)),
+                                    assistant_line("I could not find the tool.")})}},
+       "",
+       0,
+       not_generated(FailureKind::NoTool, "I could not find the tool.")},
+      {"EmptyCallIdMakesEveryInputImageQualify",
+       {{day + "a.jsonl", log_text({kPromptWithMark, tool_call_line(""),
+                                    input_image_line("call_9", base64(kImageA))})}},
+       "",
+       0,
+       generated(kImageA)},
+      {"ResultOf499BytesIsPassedOver",
+       {{day + "a.jsonl",
+         log_text({kPromptWithMark,
+                   result_line(std::string(499, 'A') + R"(","result":")" + base64(kImageB))})}},
+       "",
+       0,
+       generated(kImageB)},
+      {"ResultOf500BytesIsTaken",
+       {{day + "a.jsonl", log_text({kPromptWithMark, result_line(result_500 + R"(","result":")" +
+                                                                 base64(kImageB))})}},
+       "",
+       0,
+       Generated{sha256_hex(fake_png(5, 375)), 375}},
+      {"LastDecodableCandidateWins",
+       {{day + "a.jsonl",
+         log_text({kPromptWithMark, result_line(base64(kImageA)), result_line(base64(kImageB)),
+                   // Non-zero trailing bits: not canonical, so not an image.
+                   result_line(std::string(598, 'A') + "B=")})}},
+       "",
+       0,
+       generated(kImageB)},
+      {"ImageOnlyInOlderLog",
+       {{day + "new.jsonl",
+         log_text({kPromptWithMark, assistant_line("Still working on the picture.")}), 1},
+        {day + "old.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA))}), 3}},
+       "",
+       0,
+       generated(kImageA)},
+      {"NoImageAnywhereAnswersFromNewestLog",
+       {{day + "new.jsonl",
+         log_text({kPromptWithoutTool, assistant_line("Here is my plan for the panel."),
+                   rate_limits_line("10", "5")}),
+         1},
+        {day + "old.jsonl",
+         log_text({kPromptWithMark, assistant_line("I cannot draw this one."),
+                   rate_limits_line("90", "5")}),
+         3}},
+       "",
+       0,
+       not_generated(FailureKind::NoTool, "Here is my plan for the panel.", 10.0)},
+      {"EchoedReferenceIsSkipped",
+       {{day + "a.jsonl",
+         log_text({kPromptWithMark, result_line(base64(kImageA)), result_line(base64(kEcho))})}},
+       "",
+       0,
+       generated(kImageA),
+       std::string(kMark),
+       {kEcho}},
+      {"EscapedJapaneseRefusal",
+       {{day + "a.jsonl", log_text({kPromptWithMark, assistant_line(refusal_escaped)})}},
+       "",
+       0,
+       not_generated(FailureKind::Refused, "申し訳ありませんが、この画像はお作りできません")},
+      {"CapitalIBeforeCannotIsRefusal",
+       {{day + "a.jsonl",
+         log_text({kPromptWithoutTool, assistant_line("I CANNOT create that image.")})}},
+       "",
+       0,
+       not_generated(FailureKind::Refused, "I CANNOT create that image.")},
+      {"NineCharacterMessageIsNeverSaid",
+       {{day + "a.jsonl", log_text({kPromptWithMark, assistant_line("The tool stopped halfway."),
+                                    assistant_line("All done.")})}},
+       "",
+       0,
+       not_generated(FailureKind::Died, "The tool stopped halfway.")},
+      {"RateLimitMaximumAcrossLines",
+       {{day + "a.jsonl", log_text({kPromptWithoutTool, rate_limits_line("12.5", "99.5"),
+                                    rate_limits_line("100", "3")})}},
+       "",
+       0,
+       not_generated(FailureKind::NoTool, "", 100.0)},
+      {"ImageToolNamedOnlyInPromptMeansDied",
+       {{day + "a.jsonl",
+         log_text({kPromptWithMark, assistant_line("Nothing came back from it.")})}},
+       "",
+       0,
+       not_generated(FailureKind::Died, "Nothing came back from it.")},
+      {"NoLogIsNoRecord", {}, "", 0, not_generated(FailureKind::NoRecord)},
+      {"FailedExitWithoutMessageTakesErrorStream",
+       {},
+       "error: model overloaded\n",
+       1,
+       not_generated(FailureKind::Died, "error: model overloaded\n")},
+      {"FailedExitWithSilentErrorStream", {}, "", 1, not_generated(FailureKind::Died)},
+      {"ErrorStreamTailIsLast400ScalarValues",
+       {},
+       stderr_tail_source,
+       2,
+       not_generated(FailureKind::Died, stderr_tail_expected)},
+      {"FailedExitKeepsRefusalMessage",
+       {{day + "a.jsonl",
+         log_text({kPromptWithMark, assistant_line("I can't help with that request.")})}},
+       "fatal\n",
+       1,
+       not_generated(FailureKind::Refused, "I can't help with that request.")},
+      {"FailedExitKeepsLimitOfSilentLog",
+       {{day + "a.jsonl", log_text({kPromptWithoutTool, rate_limits_line("42", "7")})}},
+       "stream disconnected\n",
+       1,
+       not_generated(FailureKind::Died, "stream disconnected\n", 42.0)},
+      {"FailedExitWithImageIsGenerated",
+       {{day + "a.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA))})}},
+       "killed\n",
+       137,
+       generated(kImageA)},
+      {"EmptyMarkTakesNewestLogInWindow",
+       {{day + "new.jsonl",
+         log_text({prompt_line("another job"), assistant_line("Message of the newest log.")}), 1},
+        {day + "old.jsonl",
+         log_text({prompt_line("older job"), assistant_line("Message of the older log.")}), 3}},
+       "",
+       0,
+       not_generated(FailureKind::NoTool, "Message of the newest log."),
+       ""},
+      {"MissingSessionsFolderIsNoRecord", {}, "", 0, not_generated(FailureKind::NoRecord)},
+      {"CapitalisedExtensionIsNotRead",
+       {{day + "a.JSONL", log_text({kPromptWithMark, result_line(base64(kImageA))})}},
+       "",
+       0,
+       not_generated(FailureKind::NoRecord)},
+      {"LogOutsideTimeWindowIsNotRead",
+       {{day + "a.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA))}), 60}},
+       "",
+       0,
+       not_generated(FailureKind::NoRecord)},
+      {"LogWithoutMarkIsIgnored",
+       {{day + "a.jsonl",
+         log_text({prompt_line("someone else's job"), result_line(base64(kImageA))})}},
+       "",
+       0,
+       not_generated(FailureKind::NoRecord)},
+      {"LogThatIsNotUtf8IsIgnored",
+       {{day + "a.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA)), "\xC3\x28"})}},
+       "",
+       0,
+       not_generated(FailureKind::NoRecord)},
+      {"FolderLinkCycleIsWalkedOnce",
+       {{day + "a.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA))})}},
+       "",
+       0,
+       generated(kImageA),
+       std::string(kMark),
+       {},
+       [](const FakeAgent& agent) {
+         fs::create_directories(agent.sessions() / "2026");
+         fs::create_directory_symlink("..", agent.sessions() / "2026" / "up");
+         fs::create_directory_symlink(agent.sessions(), agent.sessions() / "again");
+       }},
+  };
+}
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+class GenerateScenarioTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(GenerateScenarioTest, AnswersOutcome) {
+  const Scenario& scenario = GetParam();
+  FakeAgent agent;
+  if (scenario.prepare) scenario.prepare(agent);
+  agent.behave(scenario.logs, scenario.error_stream, scenario.exit_code);
+  ArtRequest request = agent.request(scenario.mark);
+  for (std::size_t i = 0; i < scenario.reference_images.size(); ++i) {
+    const fs::path ref = agent.root() / "refs" / (std::to_string(i) + ".png");
+    write_file(ref, scenario.reference_images[i]);
+    request.refs.push_back(ref);
+  }
+
+  const auto outcome = generate_art(request, agent.launch());
+
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  EXPECT_EQ(*outcome, scenario.expected);
+  if (const auto* image = std::get_if<Generated>(&*outcome)) {
+    const std::string stored = read_file(agent.art() / (image->sha256 + ".png"));
+    EXPECT_EQ(stored.size(), image->bytes);
+    EXPECT_EQ(sha256_hex(stored), image->sha256);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, GenerateScenarioTest, ::testing::ValuesIn(scenarios()),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+// ---------------------------------------------------------------------------
+// What the agent receives.
+
+struct CommandLineCase {
+  std::string name;
+  std::optional<std::string> model;
+  std::vector<std::string> refs;  // names under the test folder; "missing" is never created
+  std::vector<std::string> expected_after_program;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, PassesExactArguments) {
+  const CommandLineCase& c = GetParam();
+  FakeAgent agent;
+  ArtRequest request = agent.request();
+  request.model = c.model;
+  for (const std::string& name : c.refs) {
+    if (name != "missing") write_file(agent.root() / name, "reference");
+    request.refs.push_back(agent.root() / name);
+  }
+  ASSERT_TRUE(generate_art(request, agent.launch()).ok());
+
+  std::vector<std::string> expected{(agent.bin() / "codex").string()};
+  for (const std::string& argument : c.expected_after_program) {
+    expected.push_back(argument.starts_with("@") ? (agent.root() / argument.substr(1)).string()
+                                                 : argument);
+  }
+  EXPECT_EQ(agent.argv(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"NoModelNoRefs",
+                        std::nullopt,
+                        {},
+                        {"exec", "--sandbox", "workspace-write", "--skip-git-repo-check", "-"}},
+        CommandLineCase{
+            "EmptyModelIsStillPassed",
+            "",
+            {},
+            {"exec", "--sandbox", "workspace-write", "--skip-git-repo-check", "-m", "", "-"}},
+        CommandLineCase{"ModelAndRefsInOrder",
+                        "gpt-image",
+                        {"b.png", "missing", "a b.png"},
+                        {"exec", "--sandbox", "workspace-write", "--skip-git-repo-check", "-m",
+                         "gpt-image", "-i", "@b.png", "-i", "@missing", "-i", "@a b.png", "-"}}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(GenerateArt, AgentGetsPromptWorkFolderAndEnvironmentWithoutApiKeys) {
+  FakeAgent agent;
+  const ScopedVariable openai("OPENAI_API_KEY", "sk-secret");
+  const ScopedVariable codex("CODEX_API_KEY", "cx-secret");
+  const ScopedVariable kept("QUILLMAR_ART_TEST_KEPT", "yes");
+  ArtRequest request = agent.request();
+  request.prompt = "一行目\n" + std::string(300'000, 'p') + "\n印: " + std::string(kMark);
+
+  ASSERT_TRUE(generate_art(request, agent.launch()).ok());
+
+  EXPECT_EQ(read_file(agent.record() / "prompt"), request.prompt);
+  EXPECT_EQ(read_file(agent.record() / "cwd"), fs::canonical(agent.work()).string() + "\n");
+  const auto env = agent.env();
+  EXPECT_FALSE(has_variable(env, "OPENAI_API_KEY"));
+  EXPECT_FALSE(has_variable(env, "CODEX_API_KEY"));
+  EXPECT_TRUE(has_variable(env, "QUILLMAR_ART_TEST_KEPT"));
+  EXPECT_TRUE(has_variable(env, "PATH"));
+}
+
+TEST(GenerateArt, FindsAgentFirstOnPath) {
+  FakeAgent agent;
+  // The executable's own folder comes first; a stray agent there would win.
+  ASSERT_FALSE(fs::exists(fs::read_symlink("/proc/self/exe").parent_path() / "codex"));
+  const std::string path = agent.bin().string() + ":" + std::getenv("PATH");
+  const ScopedVariable on_path("PATH", path.c_str());
+  agent.behave({{"a.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA))})}}, "", 0);
+
+  const auto outcome = generate_art(agent.request());
+
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(*outcome, ArtOutcome{generated(kImageA)});
+}
+
+TEST(GenerateArt, MissingAgentIsUnavailableAndTouchesOnlyItsFolders) {
+  FakeAgent agent;
+  const auto outcome = generate_art(agent.request(), AgentLaunch{{agent.root() / "empty"}, 30s});
+
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome_json(*outcome),
+            R"({"ok":"false","kind":"unavailable","said":"","limit_percent":null})");
+  EXPECT_TRUE(fs::is_directory(agent.work()));
+  EXPECT_TRUE(fs::is_directory(agent.art()));
+  EXPECT_FALSE(fs::exists(agent.sessions()));
+  EXPECT_FALSE(fs::exists(agent.record() / "argv"));
+}
+
+TEST(GenerateArt, TimedOutAgentIsStoppedAndDied) {
+  FakeAgent agent;
+  agent.behave("exec sleep 30\n");
+  const auto began = std::chrono::steady_clock::now();
+
+  const auto outcome = generate_art(agent.request(), agent.launch(1s));
+
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+  ASSERT_TRUE(outcome.ok());
+  const auto* failed = std::get_if<NotGenerated>(&*outcome);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->kind, FailureKind::Died);
+  EXPECT_NE(failed->said.find("時間切れ"), std::string::npos) << failed->said;
+  EXPECT_EQ(failed->limit_percent, std::nullopt);
+}
+
+TEST(GenerateArt, AgentThatNeverReadsPromptFailsTheRun) {
+  FakeAgent agent;
+  agent.behave("exec 0<&-\nsleep 2\n");
+  ArtRequest request = agent.request();
+  request.prompt = std::string(4 << 20, 'p');  // far more than a pipe holds
+
+  const auto outcome = generate_art(request, agent.launch());
+
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_NE(outcome.error().message.find("(os error 32)"), std::string::npos)
+      << outcome.error().message;
+}
+
+TEST(GenerateArt, FolderThatCannotBeCreatedFailsBeforeTheAgentRuns) {
+  FakeAgent agent;
+  write_file(agent.root() / "blocker", "a file, not a folder");
+  ArtRequest request = agent.request();
+  request.work_dir = agent.root() / "blocker" / "work";
+
+  const auto outcome = generate_art(request, agent.launch());
+
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_NE(outcome.error().message.find("(os error"), std::string::npos);
+  EXPECT_FALSE(fs::exists(agent.record() / "argv"));
+}
+
+TEST(GenerateArt, ImageThatCannotBeStoredFailsTheRun) {
+  FakeAgent agent;
+  agent.behave({{"a.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA))})}}, "", 0);
+  fs::create_directories(agent.art() / (sha256_hex(kImageA) + ".png") / "occupied");
+
+  const auto outcome = generate_art(agent.request(), agent.launch());
+
+  EXPECT_FALSE(outcome.ok());
+}
+
+TEST(GenerateArt, SameImageTwiceIsStoredOnce) {
+  FakeAgent agent;
+  agent.behave({{"a.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA))})}}, "", 0);
+  ASSERT_TRUE(generate_art(agent.request(), agent.launch()).ok());
+  const auto second = generate_art(agent.request(), agent.launch());
+
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(*second, ArtOutcome{generated(kImageA)});
+  std::vector<fs::path> stored;
+  for (const auto& entry : fs::directory_iterator(agent.art())) stored.push_back(entry.path());
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(read_file(stored[0]), kImageA);
+}
+
+TEST(Sha256Hex, KnownDigests) {
+  EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// ---------------------------------------------------------------------------
+// Finding the agent program.
+
+TEST(FindAgentProgram, TakesFirstExecutableRegularFileNamedCodex) {
+  testing::TempDir temp;
+  const fs::path plain = temp.path() / "plain", folder = temp.path() / "folder",
+                 script = temp.path() / "script", good = temp.path() / "good",
+                 linked = temp.path() / "linked";
+  write_file(plain / "codex", "not executable");
+  fs::permissions(plain / "codex", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directories(folder / "codex");
+  write_file(script / "codex.sh", "#!/bin/sh\n");
+  fs::permissions(script / "codex.sh", fs::perms::owner_all);
+  write_file(good / "codex", "#!/bin/sh\n");
+  fs::permissions(good / "codex", fs::perms::owner_all);
+  fs::create_directories(linked);
+  fs::create_symlink(good / "codex", linked / "codex");
+
+  EXPECT_EQ(find_agent_program({plain, folder, script, temp.path() / "absent", good}),
+            good / "codex");
+  EXPECT_EQ(find_agent_program({linked, good}), linked / "codex");
+  EXPECT_EQ(find_agent_program({plain, folder, script}), std::nullopt);
+}
+
+TEST(FindAgentProgram, DefaultFoldersAreOwnFolderThenAbsolutePathEntries) {
+  const ScopedVariable path("PATH", "/opt/a::relative:/opt/b");
+  const auto folders = default_program_folders();
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_EQ(folders[0], fs::read_symlink("/proc/self/exe").parent_path());
+  EXPECT_EQ(folders[1], "/opt/a");
+  EXPECT_EQ(folders[2], "/opt/b");
+}
+
+// ---------------------------------------------------------------------------
+// The availability probe.
+
+struct ProbeCase {
+  std::string name;
+  std::string behaviour;  // empty: no agent at all
+  bool expected;
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.name; }
+
+class ProbeTest : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(ProbeTest, AnswersWhetherVersionExitsWithZero) {
+  FakeAgent agent;
+  agent.probe_behaves(GetParam().behaviour);
+  const auto folders = GetParam().behaviour.empty() ? std::vector<fs::path>{agent.root() / "none"}
+                                                    : std::vector<fs::path>{agent.bin()};
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(art_available(folders, 1s), GetParam().expected);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Agents, ProbeTest,
+    ::testing::Values(ProbeCase{"PrintsVersion", "echo 'codex-cli 1.2.3'; exit 0\n", true},
+                      ProbeCase{"PrintsVersionButFails", "echo 'codex-cli 1.2.3'; exit 1\n", false},
+                      ProbeCase{"NeverAnswers", "exec sleep 30\n", false},
+                      ProbeCase{"Missing", "", false}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST(Probe, KeepsEnvironmentUnchanged) {
+  FakeAgent agent;
+  const ScopedVariable openai("OPENAI_API_KEY", "sk-secret");
+  const ScopedVariable codex("CODEX_API_KEY", "cx-secret");
+  ASSERT_TRUE(art_available({agent.bin()}, 10s));
+  const auto env = agent.env("probe-env");
+  EXPECT_TRUE(has_variable(env, "OPENAI_API_KEY"));
+  EXPECT_TRUE(has_variable(env, "CODEX_API_KEY"));
+}
+
+}  // namespace
+}  // namespace quillmar::art

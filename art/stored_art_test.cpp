@@ -1,0 +1,41 @@
+#include "art/stored_art.h"
+
+#include <gtest/gtest.h>
+
+#include "art/test_temp_dir.h"
+
+namespace quillmar::art {
+namespace {
+
+using testing::write_file;
+
+TEST(ReadArt, ReadsOnlyFilesNamedByA64DigitHash) {
+  testing::TempDir art;
+  const std::string lower(64, 'a');
+  const std::string upper = "ABCDEF" + std::string(58, '0');
+  const std::string short_name(63, 'b');
+  write_file(art.path() / (lower + ".png"), std::string("\x89PNG\0x", 6));
+  write_file(art.path() / (upper + ".png"), "capital");
+  write_file(art.path() / (short_name + ".png"), "never read");
+  write_file(art.path() / ".png", "never read");
+  write_file(art.path() / "x.png", "never read");
+  std::filesystem::create_directories(art.path() / (std::string(64, 'c') + ".png"));
+
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {lower, std::string("\x89PNG\0x", 6)},
+      {upper, "capital"},
+      {"abcdef" + std::string(58, '0'), std::nullopt},  // names are not case-folded here
+      {short_name, std::nullopt},
+      {lower + "a", std::nullopt},
+      {"", std::nullopt},
+      {"x", std::nullopt},
+      {std::string(63, 'a') + "g", std::nullopt},
+      {std::string(62, 'a') + "é", std::nullopt},  // 64 bytes, not ASCII
+      {std::string(64, 'c'), std::nullopt},        // a folder in its place
+      {std::string(64, 'd'), std::nullopt},        // missing
+  };
+  for (const auto& [hash, bytes] : cases) EXPECT_EQ(read_art(art.path(), hash), bytes) << hash;
+}
+
+}  // namespace
+}  // namespace quillmar::art
