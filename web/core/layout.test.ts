@@ -288,6 +288,24 @@ describe("layoutPage", () => {
     ]);
   });
 
+  it("takes explicit tier and cell shares over the weights", () => {
+    const laidOut = byLabel({
+      page: 2,
+      tiers: [
+        { h: 1, cells: [{ label: "a", weight: 5 }] },
+        { h: 3, cells: [{ label: "b", w: 3, weight: 1 }, { label: "c", w: 1, weight: 5 }] },
+      ],
+    });
+    const iy = b5.insetY;
+    const ix = b5.insetX;
+    const tierBorder = iy + (1 - 2 * iy) * 0.25;
+    expect(laidOut.a?.poly[2]?.[1]).toBe(roundTo4(tierBorder - 0.0086));
+    expect(laidOut.b?.poly[0]?.[1]).toBe(roundTo4(tierBorder + 0.0086));
+    const cellBorder = 1 - ix - (1 - 2 * ix) * 0.75;
+    expect(laidOut.b?.poly[1]?.[0]).toBe(roundTo4(cellBorder + 0.00585));
+    expect(laidOut.c?.poly[0]?.[0]).toBe(roundTo4(cellBorder - 0.00585));
+  });
+
   it("shrink outside (0, 1) changes nothing", () => {
     const plain = byLabel({ page: 2, tiers: [{ cells: [{ label: "a" }] }] }).a?.poly;
     for (const shrink of [0, 1, 1.5, -0.5, null]) {
@@ -311,7 +329,9 @@ describe("weightSize, gutterSide, roundTo4", () => {
   it("rounds symmetrically about zero without a negative zero", () => {
     expect(roundTo4(0.123456)).toBe(0.1235);
     expect(roundTo4(-0.123456)).toBe(-0.1235);
-    expect(roundTo4(2.5e-5 * 3)).toBe(0.0001);
+    // 1/32 is an exact tie at the fourth place: away from zero on both sides
+    expect(roundTo4(0.03125)).toBe(0.0313);
+    expect(roundTo4(-0.03125)).toBe(-0.0313);
     expect(roundTo4(-0.75e-4)).toBe(-0.0001);
     expect(Object.is(roundTo4(-0.00001), 0)).toBe(true);
   });
