@@ -67,7 +67,8 @@ export class ControlledStore implements EventStorePort {
 
   async load(workId: string): Promise<EventRecord[]> {
     this.loads.push(workId);
-    const snapshot = await this.inner.load(workId);
+    // What the store holds when asked, delivered when the test lets it through.
+    const snapshot = this.inner.load(workId);
     await this.gate("load");
     return snapshot;
   }
@@ -90,7 +91,8 @@ export class ControlledImages implements ImageGeneratorPort {
   readonly requests: ArtRequest[] = [];
   readonly generations: Deferred<ArtResult>[] = [];
   readonly reads: { sha256: string; answer: Deferred<string | null> }[] = [];
-  availableAnswer: Promise<boolean> = Promise.resolve(true);
+  availableAnswer: () => Promise<boolean> = async () => true;
+  availableCalls = 0;
 
   generate(request: ArtRequest): Promise<ArtResult> {
     this.requests.push(request);
@@ -106,18 +108,19 @@ export class ControlledImages implements ImageGeneratorPort {
   }
 
   available(): Promise<boolean> {
-    return this.availableAnswer;
+    this.availableCalls += 1;
+    return this.availableAnswer();
   }
 }
 
-/** Ids 0199f4c0-0000-7000-8000-0000000000NN, one per call, at fixed times. */
-export function countingFactory() {
+/** Ids 0199f4c0-…-8000-TT000000NNNN, one per call, at fixed times; `tag` keeps factories apart. */
+export function countingFactory(tag = 0) {
   let n = 0;
   return createIdFactory({
     nowMs: () => 1_765_000_000_000 + n,
     randomBytes: () => {
       n += 1;
-      return Uint8Array.from([0, 0, 0, 0, 0, 0, 0, 0, (n >> 8) & 0xff, n & 0xff]);
+      return Uint8Array.from([0, 0, 0, 0, tag & 0xff, 0, 0, 0, (n >> 8) & 0xff, n & 0xff]);
     },
   });
 }
