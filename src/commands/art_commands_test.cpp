@@ -1,1 +1,170 @@
+// The three art commands: reading stored art, and the two pool commands with
+// a fake agent (an executable script named codex on a temporary PATH).
+
+#include "src/commands/art_commands.h"
+
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "art/generate.h"
+#include "art/test_log_lines.h"
+#include "src/commands/test_support.h"
+
+namespace quillmar::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using art::testing::write_file;
+using nlohmann::json;
+using testing::CommandHarness;
+
+const std::string kHashA(64, 'a');
+
+TEST(ArtRead, AnswersStoredBytesAsAPngDataUrl) {
+  CommandHarness harness;
+  write_file(harness.art_dir() / (kHashA + ".png"), "abc");
+  const std::string four(64, 'b');
+  write_file(harness.art_dir() / (four + ".png"), "abcd");
+  EXPECT_TRUE(harness.call("quil_art_read", json{{"sha256", kHashA}})
+                  .resolved_with("data:image/png;base64,YWJj"));
+  EXPECT_TRUE(harness.call("quil_art_read", json{{"sha256", four}})
+                  .resolved_with("data:image/png;base64,YWJjZA=="));
+}
+
+TEST(ArtRead, ResolvesWithNullForMalformedOrMissingArt) {
+  CommandHarness harness;
+  write_file(harness.art_dir() / (kHashA.substr(1) + ".png"), "abc");
+  for (const std::string& name :
+       {std::string(64, 'c'), kHashA.substr(1), std::string(""), std::string("../art/x")}) {
+    EXPECT_TRUE(harness.call("quil_art_read", json{{"sha256", name}}).resolved_with(nullptr))
+        << name;
+  }
+}
+
+TEST(ArtRefs, KeepsOnlyStoredArtNamesWhoseFilesExist) {
+  art::testing::TempDir temp;
+  const fs::path art_dir = temp.path() / "art";
+  const std::string present(64, 'a'), upper(64, 'B'), missing(64, 'c'), linked(64, 'd');
+  write_file(art_dir / (present + ".png"), "x");
+  write_file(art_dir / (upper + ".png"), "x");
+  write_file(temp.path() / "secret.png", "x");
+  write_file(temp.path() / "elsewhere.png", "x");
+  fs::create_symlink(temp.path() / "elsewhere.png", art_dir / (linked + ".png"));
+  fs::create_symlink(temp.path() / "gone.png", art_dir / (std::string(64, 'e') + ".png"));
+
+  const auto kept = resolve_art_refs(
+      art_dir, {"../secret", present, missing, upper, present.substr(1), "/etc/passwd", linked,
+                std::string(64, 'e'), present + "/..", std::string(63, 'a') + "g"});
+  EXPECT_EQ(kept, (std::vector<fs::path>{art_dir / (present + ".png"), art_dir / (upper + ".png"),
+                                         art_dir / (linked + ".png")}));
+}
+
+// A fake agent on PATH for the life of one test; PATH is restored after.
+class FakeAgentOnPath {
+ public:
+  explicit FakeAgentOnPath(const fs::path& bin, const std::string& body) {
+    write_file(bin / "codex", "#!/bin/sh\n" + body);
+    fs::permissions(bin / "codex", fs::perms::owner_all);
+    if (const char* path = std::getenv("PATH")) saved_ = path;
+    // The fake comes first; the system's tools stay reachable for its script.
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+  }
+  ~FakeAgentOnPath() { ::setenv("PATH", saved_.c_str(), 1); }
+  FakeAgentOnPath(const FakeAgentOnPath&) = delete;
+  FakeAgentOnPath& operator=(const FakeAgentOnPath&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+json generate_args(std::string mark, json refs = json::array()) {
+  return json{{"prompt", "Draw panel p1.\n印: " + mark},
+              {"mark", mark},
+              {"model", nullptr},
+              {"refs", std::move(refs)}};
+}
+
+TEST(ArtGenerate, AnswersTheOutcomeOfADyingAgent) {
+  CommandHarness harness;
+  FakeAgentOnPath agent(harness.root() / "bin", "cat >/dev/null; echo 'boom' >&2; exit 1\n");
+  const auto answer = harness.call_and_wait("quil_art_generate", generate_args("m1"));
+  EXPECT_TRUE(answer.resolved);
+  EXPECT_EQ(answer.text, R"({"ok":"false","kind":"died","said":"boom\n","limit_percent":null})");
+}
+
+TEST(ArtGenerate, AnswersUnavailableWhenNoAgentCanBeFound) {
+  CommandHarness harness;
+  FakeAgentOnPath agent(harness.root() / "empty", "exit 0\n");
+  fs::remove(harness.root() / "empty" / "codex");
+  const auto answer = harness.call_and_wait("quil_art_generate", generate_args("m1"));
+  EXPECT_EQ(answer.text, R"({"ok":"false","kind":"unavailable","said":"","limit_percent":null})");
+  EXPECT_TRUE(harness.call_and_wait("quil_art_available", json::object()).resolved_with(false));
+}
+
+TEST(ArtGenerate, StoresTheImageTheAgentLoggedAndPassesOnlyValidRefs) {
+  CommandHarness harness;
+  const std::string image = art::testing::fake_png(7, 900);
+  const std::string mark = "quillmar-p1-0000abcd";
+  // The session log the agent leaves: the recorded prompt with the mark and
+  // the image tool's result.
+  const fs::path staged = harness.root() / "staged.jsonl";
+  write_file(staged,
+             art::testing::log_text({art::testing::prompt_line("Draw.\\n印: " + mark),
+                                     art::testing::result_line(art::testing::base64(image))}));
+  const std::string ref(64, 'f');
+  write_file(harness.art_dir() / (ref + ".png"), "reference");
+  const fs::path sessions = harness.codex_home() / "sessions" / "2026";
+  FakeAgentOnPath agent(harness.root() / "bin",
+                        "printf '%s\\n' \"$@\" > '" + (harness.root() / "argv").string() +
+                            "'\ncat >/dev/null\nmkdir -p '" + sessions.string() + "'\ncp '" +
+                            staged.string() + "' '" + (sessions / "rollout.jsonl").string() +
+                            "'\n");
+
+  const auto answer =
+      harness.call_and_wait("quil_art_generate", generate_args(mark, {"../../escape", ref}));
+  const std::string sha = art::sha256_hex(image);
+  EXPECT_TRUE(answer.resolved_with(json{{"ok", "true"}, {"sha256", sha}, {"bytes", 900}}))
+      << answer;
+  EXPECT_TRUE(fs::exists(harness.art_dir() / (sha + ".png")));
+  EXPECT_EQ(art::testing::read_file(harness.root() / "argv"),
+            "exec\n--sandbox\nworkspace-write\n--skip-git-repo-check\n-i\n" +
+                (harness.art_dir() / (ref + ".png")).string() + "\n-\n");
+}
+
+TEST(ArtGenerate, ConcurrentRunsEachGetTheirOwnAnswerShorterFirst) {
+  CommandHarness harness;
+  // The agent sleeps for as many tenths of a second as the prompt's last word says.
+  FakeAgentOnPath agent(harness.root() / "bin",
+                        "read line; n=${line##* }; sleep 0.$n; echo \"run $n\" >&2; exit 3\n");
+  std::vector<std::string> order;
+  auto answers = harness.start(
+      "quil_art_generate", {json{{"prompt", "slow 8\n"}, {"mark", "a"}, {"refs", json::array()}},
+                            json{{"prompt", "fast 1\n"}, {"mark", "b"}, {"refs", json::array()}}});
+  ASSERT_TRUE(harness.main_thread().pump_until([&] {
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      if (answers[i]->settled &&
+          std::find(order.begin(), order.end(), std::to_string(i)) == order.end()) {
+        order.push_back(std::to_string(i));
+      }
+    }
+    return order.size() == answers.size();
+  }));
+  EXPECT_EQ(order, (std::vector<std::string>{"1", "0"}));
+  EXPECT_EQ(answers[0]->json()["said"], "run 8\n");
+  EXPECT_EQ(answers[1]->json()["said"], "run 1\n");
+}
+
+TEST(ArtAvailable, ResolvesWithTheProbesVerdict) {
+  CommandHarness harness;
+  {
+    FakeAgentOnPath agent(harness.root() / "ok", "echo 'codex 1.0'; exit 0\n");
+    EXPECT_TRUE(harness.call_and_wait("quil_art_available", json::object()).resolved_with(true));
+  }
+  {
+    FakeAgentOnPath agent(harness.root() / "fails", "exit 1\n");
+    EXPECT_TRUE(harness.call_and_wait("quil_art_available", json::object()).resolved_with(false));
+  }
+}
+
+}  // namespace
+}  // namespace quillmar::commands

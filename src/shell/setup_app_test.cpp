@@ -1,1 +1,111 @@
+// The start-up hook on temporary folder trees.
+
+#include "src/shell/setup_app.h"
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "src/commands/test_support.h"
+#include "src/shell/shared_state.h"
+#include "store/event_store.h"
+
+namespace quillmar::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using commands::testing::kIdentifier;
+using commands::testing::TreeFolders;
+
+AppHandle handle_for(std::shared_ptr<const platform::KnownFolders> folders) {
+  return AppHandle{kIdentifier, std::make_shared<StateRegistry>(), std::move(folders), nullptr,
+                   nullptr};
+}
+
+TEST(SetupApp, MakesTheFoldersOpensTheLogAndRegistersTheThreeStates) {
+  art::testing::TempDir temp;
+  const AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path()));
+  ASSERT_TRUE(setup_app(app).ok());
+
+  const fs::path data = temp.path() / "data" / kIdentifier;
+  EXPECT_TRUE(fs::is_regular_file(data / "events.sqlite3"));
+  EXPECT_TRUE(fs::is_directory(data / "art"));
+  ASSERT_TRUE(app.state->get<store::EventStore>());
+  EXPECT_EQ(app.state->get<StorePath>()->path, data / "events.sqlite3");
+  const auto paths = app.state->get<ArtPaths>();
+  ASSERT_TRUE(paths);
+  const fs::path codex = temp.path() / "home" / ".codex";
+  EXPECT_EQ(paths->art_dir, data / "art");
+  EXPECT_EQ(paths->sessions_dir, codex / "sessions");
+  EXPECT_EQ(paths->work_dir, codex / "quillmar-work");
+  // The agent's folders are never made at start-up.
+  EXPECT_FALSE(fs::exists(codex));
+}
+
+TEST(SetupApp, FallsBackToTheDataFolderWithoutAProfile) {
+  art::testing::TempDir temp;
+  const AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path(), false));
+  ASSERT_TRUE(setup_app(app).ok());
+  const fs::path codex = temp.path() / "data" / kIdentifier / "codex";
+  EXPECT_EQ(app.state->get<ArtPaths>()->sessions_dir, codex / "sessions");
+  EXPECT_EQ(app.state->get<ArtPaths>()->work_dir, codex / "quillmar-work");
+}
+
+TEST(SetupApp, FailsWithTheStoresTextForANewerDatabase) {
+  art::testing::TempDir temp;
+  const fs::path data = temp.path() / "data" / kIdentifier;
+  fs::create_directories(data);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data / "events.sqlite3").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+
+  const AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path()));
+  auto result = setup_app(app);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(),
+            "この版より新しいデータベース（user_version=2 > 1）。"
+            "新しい版のアプリで開いたファイルを古い版で開こうとしている");
+  EXPECT_FALSE(app.state->get<store::EventStore>());
+}
+
+TEST(SetupApp, FailsWhenAFolderCannotBeMade) {
+  art::testing::TempDir temp;
+  // A file where the data folder's parent should be.
+  art::testing::write_file(temp.path() / "data", "not a folder");
+  const AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path()));
+  auto result = setup_app(app);
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("(os error "), std::string::npos) << result.error();
+
+  // A file where the art folder should be: the log is open, the art folder is not.
+  art::testing::TempDir second;
+  art::testing::write_file(second.path() / "data" / kIdentifier / "art", "not a folder");
+  const AppHandle later = handle_for(std::make_shared<TreeFolders>(second.path()));
+  EXPECT_FALSE(setup_app(later).ok());
+  EXPECT_FALSE(later.state->get<ArtPaths>());
+}
+
+class NoFolders final : public platform::KnownFolders {
+ public:
+  std::optional<fs::path> resolve(platform::KnownFolder) const override { return std::nullopt; }
+};
+
+TEST(SetupApp, FailsWhenTheDataFolderCannotBeResolved) {
+  const AppHandle app = handle_for(std::make_shared<NoFolders>());
+  auto result = setup_app(app);
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(result.error().starts_with("unknown path")) << result.error();
+}
+
+TEST(SetupApp, ASecondStartKeepsWhatIsThere) {
+  art::testing::TempDir temp;
+  auto folders = std::make_shared<TreeFolders>(temp.path());
+  ASSERT_TRUE(setup_app(handle_for(folders)).ok());
+  const fs::path kept = temp.path() / "data" / kIdentifier / "art" / "kept.png";
+  art::testing::write_file(kept, "x");
+  ASSERT_TRUE(setup_app(handle_for(folders)).ok());
+  EXPECT_TRUE(fs::exists(kept));
+}
+
+}  // namespace
+}  // namespace quillmar::shell
