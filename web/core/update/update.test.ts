@@ -339,6 +339,31 @@ describe("createAppUpdate", () => {
     expect(update.state.getState()).toMatchObject({ installing: true, installed: true, progress: 1, error: null });
   });
 
+  it("shows the download's progress in the state, chunk by chunk", async () => {
+    const events: DownloadEvent[] = [
+      { event: "Started", data: { contentLength: 1000 } },
+      { event: "Progress", data: { chunkLength: 400 } },
+      { event: "Progress", data: { chunkLength: 400 } },
+      { event: "Progress", data: { chunkLength: 400 } },
+      { event: "Finished" },
+    ];
+    const relaunch = vi.fn(async () => undefined);
+    const backend = updaterBackend({ check: async () => handle(events), relaunch });
+    const update = createAppUpdate({ backend, intervalMs: 1000 });
+    const stop = update.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(update.state.getState().available).toEqual({ version: "0.2.0", notes: null, date: null });
+    const seen: (number | null)[] = [];
+    update.state.subscribe((st) => seen.push(st.progress));
+    await update.install();
+    expect(seen).toEqual([null, 0, 0.4, 0.8, 1, 1, 1]);
+    expect(relaunch).toHaveBeenCalledTimes(1);
+    // Ticks while installing do nothing.
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(update.state.getState()).toMatchObject({ installing: true, installed: true, checking: false });
+    stop();
+  });
+
   it("does nothing without an offer or while installing", async () => {
     const gate = deferred<void>();
     const install = vi.fn(() => gate.promise);
