@@ -15,12 +15,26 @@ import {
 } from "./balloons";
 
 function style(type: string): BalloonStyle {
-  const s = balloonStyles[type];
+  const s = balloonStyles[type as keyof typeof balloonStyles];
   if (s === undefined) throw new Error(`no style ${type}`);
   return s;
 }
 
 const count = (path: string, command: string) => path.split(` ${command} `).length - 1;
+
+describe("balloonStyles", () => {
+  it("has a style for every outlined type and none for narration boxes or bare text", () => {
+    expect(Object.keys(balloonStyles).sort()).toEqual(["cloud", "cloud2", "normal", "shout", "spiky", "thought"]);
+    expect(balloonStyles.mono).toBeUndefined();
+    expect(balloonStyles.none).toBeUndefined();
+  });
+
+  it("aims the diagonals at ±0.7 without normalising them", () => {
+    expect(tailVectors["bottom-left"]).toEqual([-0.7, 0.7]);
+    expect(tailVectors["top-right"]).toEqual([0.7, -0.7]);
+    expect(Object.keys(tailVectors)).toHaveLength(8);
+  });
+});
 
 describe("fitBalloon", () => {
   it("gives the worked example for a 100 × 40 text box with a plain balloon", () => {
@@ -136,14 +150,14 @@ describe("outline paths", () => {
     expect(count(ring, "L")).toBe(0);
     expect(ring.startsWith("M ")).toBe(true);
     expect(ring.endsWith(" Z")).toBe(true);
-    const tailed = outlinePath(box.w, box.h, style("normal"), 3, tailVectors.bottom!);
+    const tailed = outlinePath(box.w, box.h, style("normal"), 3, tailVectors.bottom);
     expect(count(tailed, "L")).toBe(2);
     expect(count(tailed, "C")).toBe(11);
   });
 
   it("never gives a thought balloon a tail", () => {
     const box = fitBalloon(80, 40, style("thought"))!;
-    const withTail = outlinePath(box.w, box.h, style("thought"), 9, tailVectors.left!);
+    const withTail = outlinePath(box.w, box.h, style("thought"), 9, tailVectors.left);
     expect(withTail).toBe(outlinePath(box.w, box.h, style("thought"), 9, null));
     expect(count(withTail, "C")).toBe(16);
   });
@@ -154,9 +168,9 @@ describe("outline paths", () => {
       const m = / L (-?[\d.]+) (-?[\d.]+) L /.exec(outlinePath(box.w, box.h, style("normal"), 5, v));
       return [Number(m![1]), Number(m![2])];
     };
-    expect(tip(tailVectors.bottom!)[1]).toBeGreaterThan(box.h);
-    expect(tip(tailVectors.top!)[1]).toBeLessThan(0);
-    expect(tip(tailVectors.right!)[0]).toBeGreaterThan(box.w - 5);
+    expect(tip(tailVectors.bottom)[1]).toBeGreaterThan(box.h);
+    expect(tip(tailVectors.top)[1]).toBeLessThan(0);
+    expect(tip(tailVectors.right)[0]).toBeGreaterThan(box.w - 5);
   });
 
   it("draws a double cloud as two rings, the inner one inset, reseeded and tailless", () => {
@@ -165,7 +179,7 @@ describe("outline paths", () => {
     expect(outlineRings(style("cloud"))).toBe(1);
     expect(outlineRings(style("spiky"))).toBe(1);
     const box = fitBalloon(100, 40, s)!;
-    const inner = outlinePath(box.w, box.h, s, 20, tailVectors.bottom!, 1);
+    const inner = outlinePath(box.w, box.h, s, 20, tailVectors.bottom, 1);
     expect(count(inner, "L")).toBe(0);
     const plainCloud = { ...s, double: false };
     expect(inner).toBe(outlinePath(box.w, box.h, plainCloud, 20, null, 1));
@@ -236,7 +250,7 @@ describe("outline paths", () => {
     const box = fitBalloon(60, 30, s)!;
     const seed = balloonSeed("abc", type, [0.25, 0.62]);
     const rings = Array.from({ length: outlineRings(s) }, (_, r) =>
-      outlinePath(box.w, box.h, s, seed, tailVectors["top-left"]!, r),
+      outlinePath(box.w, box.h, s, seed, tailVectors["top-left"], r),
     );
     expect(rings).toEqual(golden[type]);
   });

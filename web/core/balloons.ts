@@ -2,6 +2,8 @@
 // balloon's box, style and seed, so a balloon looks the same on every render
 // and only changes when its text, type or anchor changes.
 
+import type { BalloonType, TailDirection } from "./nemu";
+
 export type OutlineKind = "blob" | "arc" | "poly";
 
 export interface BalloonStyle {
@@ -39,17 +41,17 @@ export interface TailPlacement {
 }
 
 /** Narration boxes ("mono") and outline-less balloons ("none") have no entry. */
-export const balloonStyles: Readonly<Record<string, BalloonStyle>> = Object.freeze({
+export const balloonStyles: Readonly<Partial<Record<BalloonType, BalloonStyle>>> = Object.freeze({
   normal: { kind: "blob", n: 14, jit: 1, reach: 0.3, span: 3 },
   thought: { kind: "blob", n: 16, jit: 0.9 },
   cloud: { kind: "arc", amp: 0.085, pitch: 2.6, reach: 0.26, span: 2 },
   cloud2: { kind: "arc", amp: 0.085, pitch: 2.6, reach: 0.26, span: 2, double: true },
   shout: { kind: "poly", amp: 0.095, pitch: 2.6, inner: 0.52, reach: 0.34, span: 3 },
   spiky: { kind: "poly", amp: 0.105, pitch: 1.7, inner: 0.6, reach: 0.38, span: 3 },
-} satisfies Record<string, BalloonStyle>);
+} satisfies Partial<Record<BalloonType, BalloonStyle>>);
 
 /** Diagonals are deliberately not normalised. */
-export const tailVectors: Readonly<Record<string, Vec>> = Object.freeze({
+export const tailVectors: Readonly<Record<TailDirection, Vec>> = Object.freeze({
   bottom: [0, 1],
   top: [0, -1],
   left: [-1, 0],
@@ -58,7 +60,7 @@ export const tailVectors: Readonly<Record<string, Vec>> = Object.freeze({
   "bottom-right": [0.7, 0.7],
   "top-left": [-0.7, -0.7],
   "top-right": [0.7, -0.7],
-} satisfies Record<string, Vec>);
+} satisfies Record<TailDirection, Vec>);
 
 const ASPECT_LIMIT = 2.4;
 
