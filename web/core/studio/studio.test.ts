@@ -844,6 +844,19 @@ describe("take", () => {
     expect(s().messages).toHaveLength(3);
   });
 
+  it("files a take stored after a switch under the work it was taken in", async () => {
+    h.store.hold = true;
+    const taking = h.studio.take(opening().id, "この割りで進める");
+    const switching = h.studio.selectWork(second.id);
+    h.store.release(0);
+    await taking;
+    h.store.release(0);
+    await switching;
+    expect((await stored(first.id)).map((e) => e.type)).toEqual(["page_divided"]);
+    expect(s().events).toEqual([]);
+    expect(s().nemu).toBe(second);
+  });
+
   it("leaves the proposal takeable when the record fails", async () => {
     h.store.failWith = new Error("locked");
     await h.studio.take(opening().id, "この割りで進める");
