@@ -1,0 +1,103 @@
+// Asking the drawing agent for a panel's art. A request keeps the work,
+// panel, mark and prompt of the moment it was made, and its job always ends,
+// done or failed.
+
+import {
+  artFailureText,
+  artKey,
+  buildPrompt,
+  enqueueJob,
+  failJob,
+  finishJob,
+  isQueued,
+  markFor,
+  pageNoOfLabel,
+  panelContext,
+  promptInputOf,
+  startJob,
+} from "../art";
+import type { Stage } from "../labels";
+import { paperFor } from "../paper";
+import { currentLang, fillText } from "../texts";
+import { chatText } from "./chat";
+import { failureMessage, type StudioContext } from "./context";
+import { artGenerated, artRefused, type ArtRun } from "./decisions";
+
+/** The note of an art job whose port call was rejected outright. */
+export const rejectedJobNote = "rejected";
+
+export function artOperations(ctx: StudioContext) {
+  function promptFor(label: string, rough: boolean): string | null {
+    const { nemu } = ctx.read();
+    const context = panelContext(nemu, label);
+    if (context === null) return null;
+    const input = promptInputOf(context, {
+      rough,
+      mark: chatText("markPlaceholder"),
+      paper: paperFor(nemu.meta.pageSize),
+    });
+    return buildPrompt(input, currentLang());
+  }
+
+  async function requestArt(label: string, rough: boolean): Promise<void> {
+    const s = ctx.read();
+    if (isQueued(s.queue, label, rough)) return;
+    const context = panelContext(s.nemu, label);
+    const pageNo = pageNoOfLabel(s.nemu, label);
+    if (context === null || pageNo === null) {
+      ctx.showError(fillText("panelNotFound", { label }));
+      return;
+    }
+    const id = ctx.factory.newId();
+    const run: ArtRun = { workId: s.nemu.id, pageNo, label, rough, mark: markFor(label, id) };
+    const stage: Stage = rough ? "rough" : "final";
+    ctx.change((now) => ({
+      queue: startJob(enqueueJob(now.queue, { id, pageNo, label, rough, mark: run.mark, state: "waiting" }), id),
+    }));
+    ctx.postChat({ me: false, text: chatText(rough ? "artAsking" : "artAskingFinal"), stage });
+
+    // However the run ends, the job must not stay running: a running job
+    // disables every ask button.
+    const fail = (note: string) => ctx.change((now) => ({ queue: failJob(now.queue, id, note) }));
+    try {
+      const prompt = buildPrompt(
+        promptInputOf(context, { rough, mark: run.mark, paper: paperFor(s.nemu.meta.pageSize) }),
+        currentLang(),
+      );
+      const result = await ctx.imageGen.generate({ prompt, mark: run.mark });
+      if (!result.ok) {
+        // The refusal is recorded without waiting; the job ends either way.
+        void ctx.appendEvent(artRefused(run, result.kind, result.said));
+        fail(result.kind);
+        ctx.postChat({
+          me: false,
+          model: "codex",
+          text: artFailureText(result.kind, result.said, result.limitPercent, currentLang()),
+          stage,
+        });
+        return;
+      }
+      const stored = await ctx.appendEvent(artGenerated(run, result.model, result.sha256, result.bytes));
+      if (stored === null) {
+        fail("store-failed");
+        return;
+      }
+      const url = await ctx.imageGen.read(result.sha256);
+      const key = artKey(run.workId, label, rough);
+      const now = ctx.read();
+      ctx.postChat(
+        { me: false, model: result.model, text: chatText("artDone"), stage },
+        {
+          queue: finishJob(now.queue, id),
+          art: { ...now.art, [key]: result.sha256 },
+          artUrls: url !== null ? { ...now.artUrls, [result.sha256]: url } : now.artUrls,
+        },
+      );
+    } catch (failure) {
+      fail(rejectedJobNote);
+      ctx.showError(failureMessage(failure));
+    }
+  }
+
+  return { promptFor, requestArt };
+}
