@@ -36,7 +36,7 @@ export interface ImageGeneratorPort {
   available(): Promise<boolean>;
 }
 
-export type UpdateInfo = { version: string; notes: string; date: string };
+export type UpdateInfo = { version: string; notes: string | null; date: string | null };
 
 export interface UpdateBackend {
   readonly mode: "updater";

@@ -2,17 +2,10 @@
 // last check and turns the download's events into a progress fraction.
 
 import type { QuillmarBridge } from "../bridge";
+import type { UpdateBackend, UpdateInfo } from "../ports";
+
+export type { UpdateBackend, UpdateInfo };
 import type { DownloadEvent } from "./updaterCalls";
-
-export type UpdateInfo = { version: string; notes: string | null; date: string | null };
-
-export interface UpdateBackend {
-  readonly mode: "updater";
-  check(): Promise<UpdateInfo | null>;
-  /** Calls `onProgress` with a fraction from 0 to 1, or null while no size is known. */
-  install(onProgress: (fraction: number | null) => void): Promise<void>;
-  relaunch(): Promise<void>;
-}
 
 export interface ReleaseHandle {
   readonly version: string;
