@@ -69,14 +69,20 @@ export function extentOf(polygon: Polygon): Extent {
 
 /** Width of the polygon's bounding box clipped to the trim, as a page fraction. */
 export function clippedWidthShare(polygon: Polygon): number {
-  const e = extentOf(polygon);
+  return clippedWidthShareOf(extentOf(polygon));
+}
+
+export function clippedWidthShareOf(e: Extent): number {
   return Math.min(e.maxX, 1) - Math.max(e.minX, 0);
 }
 
 /** [width, height] in mm of the bounding box clipped to the trim (the polygon itself is not clipped). */
 export function clippedSizeMm(polygon: Polygon, paper: PaperGeometry): [number, number] {
+  return clippedSizeMmOf(extentOf(polygon), paper);
+}
+
+export function clippedSizeMmOf(e: Extent, paper: PaperGeometry): [number, number] {
   const [W, H] = paper.trimMm;
-  const e = extentOf(polygon);
   return [
     Math.max(0, (Math.min(e.maxX, 1) - Math.max(e.minX, 0)) * W),
     Math.max(0, (Math.min(e.maxY, 1) - Math.max(e.minY, 0)) * H),
@@ -138,25 +144,31 @@ export function edgeLine(edge: Edge, paper: PaperGeometry): [number, number, num
 
 /** Whether some other edge lies on the same line as this one for more than the shared length. */
 export function sharesSlant(edge: Edge, others: readonly Edge[], paper: PaperGeometry): boolean {
+  const line = edgeLine(edge, paper);
+  return others.some((other) => sharesLineWith(edge, line, other, edgeLine(other, paper), paper));
+}
+
+/** Whether `other` lies on the line of `edge` for more than the shared length; lines from `edgeLine`. */
+export function sharesLineWith(
+  edge: Edge,
+  line: readonly [number, number, number],
+  other: Edge,
+  otherLine: readonly [number, number, number],
+  paper: PaperGeometry,
+): boolean {
   const [W, H] = paper.trimMm;
-  const [a, b, c] = edgeLine(edge, paper);
-  const project = (p: Point): number => p[0] * W * -b + p[1] * H * a;
-  const p0 = project(edge[0]);
-  const p1 = project(edge[1]);
-  const h = Math.min(p0, p1);
-  const g = Math.max(p0, p1);
-  for (const other of others) {
-    const [a2, b2, c2] = edgeLine(other, paper);
-    const k = a * a2 + b * b2;
-    if (Math.abs(k) < parallelMinDot) continue;
-    if (Math.abs(c - (k > 0 ? c2 : -c2)) > sharedLineMaxOffsetMm) continue;
-    const q0 = project(other[0]);
-    const q1 = project(other[1]);
-    if (Math.min(g, Math.max(q0, q1)) - Math.max(h, Math.min(q0, q1)) > sharedLineMinOverlapMm) {
-      return true;
-    }
-  }
-  return false;
+  const [a, b, c] = line;
+  const [a2, b2, c2] = otherLine;
+  const k = a * a2 + b * b2;
+  if (Math.abs(k) < parallelMinDot) return false;
+  if (Math.abs(c - (k > 0 ? c2 : -c2)) > sharedLineMaxOffsetMm) return false;
+  // Positions along the edge's direction (−b, a), in mm.
+  const p0 = edge[0][0] * W * -b + edge[0][1] * H * a;
+  const p1 = edge[1][0] * W * -b + edge[1][1] * H * a;
+  const q0 = other[0][0] * W * -b + other[0][1] * H * a;
+  const q1 = other[1][0] * W * -b + other[1][1] * H * a;
+  const overlap = Math.min(Math.max(p0, p1), Math.max(q0, q1)) - Math.max(Math.min(p0, p1), Math.min(q0, q1));
+  return overlap > sharedLineMinOverlapMm;
 }
 
 /** Area in page-fraction units (1 = the whole trim), not clipped. */
@@ -194,7 +206,12 @@ export function isUprightQuad(polygon: Polygon, paper: PaperGeometry): boolean {
 
 /** True when some vertex lies outside the trim. */
 export function bleeds(polygon: Polygon): boolean {
-  return polygon.some(([x, y]) => x < 0 || x > 1 || y < 0 || y > 1);
+  return bleedsOf(extentOf(polygon));
+}
+
+/** The same from the polygon's extremes: the extreme vertex is the one outside. */
+export function bleedsOf(e: Extent): boolean {
+  return e.minX < 0 || e.maxX > 1 || e.minY < 0 || e.maxY > 1;
 }
 
 /** Rounds to 2 decimals, an exact half of the scaled double going to the even neighbour. */

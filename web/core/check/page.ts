@@ -4,23 +4,22 @@
 import { gutterSide } from "../layout";
 import { isWideCamera, type Direction, type NemuPage, type Panel } from "../nemu";
 import {
-  bleeds,
-  clippedSizeMm,
-  clippedWidthShare,
+  bleedsOf,
+  clippedSizeMmOf,
+  clippedWidthShareOf,
+  edgeLine,
   edgeTilt,
-  edgeTilts,
   extentOf,
   junctionWindow,
   polygonEdges,
   roundHalfEven2,
-  sharesSlant,
+  sharesLineWith,
   vertexMean,
-  type Edge,
   type PaperGeometry,
   type Polygon,
 } from "./geometry";
 import type { CoveredSeverity, PageIssue, PageMetrics, PageReport, TiltEntry } from "./issues";
-import { findRuns } from "./runs";
+import { findRunsAmong } from "./runs";
 import { inPlate, samplePage, type SamplingPass } from "./sampling";
 import { hasFourNumbers, layerRect, shotCamera } from "./shotCamera";
 import { stackRanks } from "./stacking";
@@ -117,6 +116,9 @@ export function checkPageWith(
   const extents = polys.map(extentOf);
   const labels = panels.map((p) => p.label);
   const withBalloon = panels.map(hasBalloon);
+  // Each edge's tilt is measured once; every step reads it from here.
+  const edges = polys.map(polygonEdges);
+  const tilts = edges.map((own) => own.map(([a, b]) => edgeTilt(a, b, paper)));
 
   // 1. Count.
   if (n === 1) issues.push({ code: "single-panel" });
@@ -127,7 +129,7 @@ export function checkPageWith(
   let fullrun = 0;
   let streak = 0;
   for (const poly of polys) {
-    streak = clippedWidthShare(poly) >= fullWidthShare ? streak + 1 : 0;
+    streak = clippedWidthShareOf(extentOf(poly)) >= fullWidthShare ? streak + 1 : 0;
     if (streak > fullrun) fullrun = streak;
   }
   if (fullrun > maxFullWidthRun) issues.push({ code: "fullwidth-run", run: fullrun });
@@ -171,9 +173,11 @@ export function checkPageWith(
   if (covered > maxCoveredPanels) issues.push({ code: "covered-panels-many", covered });
 
   // 6. Runs of small square panels are exempt from the size checks.
-  const runs = findRuns(polys, withBalloon, paper);
+  // Candidates are upright quads (a degenerate edge's tilt of 0 passes, as when it is left out).
+  const candidates = polys.map((poly, i) => !withBalloon[i] && poly.length === 4 && tilts[i]!.every((t) => t < slantMinTilt));
+  const runs = findRunsAmong(polys, candidates, paper);
   const exempt = new Set<number>(runs.flat());
-  const sizes = polys.map((poly) => clippedSizeMm(poly, paper));
+  const sizes = extents.map((e) => clippedSizeMmOf(e, paper));
 
   // 7. Heights.
   for (let i = 0; i < n; i++) {
@@ -206,25 +210,37 @@ export function checkPageWith(
   }
 
   // 9. Deformed panels.
-  const deform = polys.filter((poly) => edgeTilts(poly, paper).some((t) => t >= slantMinTilt)).length;
+  const deform = tilts.filter((own) => own.some((t) => t >= slantMinTilt)).length;
   if (deform > maxDeformPerPage) issues.push({ code: "deform-too-many", deform });
 
   // 10. Slanted edges must be cuts shared with a neighbour.
-  const edges: Edge[][] = polys.map(polygonEdges);
-  const tilts: TiltEntry[] = [];
-  for (let i = 0; i < n; i++) {
-    let others: Edge[] | null = null;
-    for (const edge of edges[i]!) {
-      const tilt = edgeTilt(edge[0], edge[1], paper);
-      if (tilt < slantMinTilt) continue;
-      others ??= edges.filter((_, k) => k !== i).flat();
-      if (!sharesSlant(edge, others, paper)) {
-        tilts.push({ panel: labels[i]!, tilt });
-        break;
+  const unshared: TiltEntry[] = [];
+  if (deform > 0) {
+    const lines = edges.map((own) => own.map((edge) => edgeLine(edge, paper)));
+    // Whether some edge of another panel lies on this edge's line.
+    const shared = (i: number, k: number): boolean => {
+      const edge = edges[i]![k]!;
+      const line = lines[i]![k]!;
+      for (let j = 0; j < n; j++) {
+        if (j === i) continue;
+        const theirs = edges[j]!;
+        for (let l = 0; l < theirs.length; l++) {
+          if (sharesLineWith(edge, line, theirs[l]!, lines[j]![l]!, paper)) return true;
+        }
+      }
+      return false;
+    };
+    for (let i = 0; i < n; i++) {
+      const own = tilts[i]!;
+      for (let k = 0; k < own.length; k++) {
+        if (own[k]! >= slantMinTilt && !shared(i, k)) {
+          unshared.push({ panel: labels[i]!, tilt: own[k]! });
+          break;
+        }
       }
     }
   }
-  if (tilts.length > 0) issues.push({ code: "tilt-not-shared", tilts });
+  if (unshared.length > 0) issues.push({ code: "tilt-not-shared", tilts: unshared });
 
   // 11. Frameless panels belong next to a run.
   const runNeighbours = new Set<number>();
@@ -260,7 +276,7 @@ export function checkPageWith(
   }
 
   // 13. Balloons of bleeding panels must stay inside the plate.
-  const bleeding = polys.map(bleeds);
+  const bleeding = extents.map(bleedsOf);
   for (let i = 0; i < n; i++) {
     if (!bleeding[i]) continue;
     const e = extents[i]!;
@@ -291,9 +307,11 @@ export function checkPageWith(
   if (crowded) issues.push({ code: "junction-crowded", at: crowded.at, corners: crowded.corners });
 
   // 16. Tilted tier border.
-  tierBorder: for (const own of edges) {
-    for (const [a, b] of own) {
-      if (Math.abs(b[0] - a[0]) * W > Math.abs(b[1] - a[1]) * H && edgeTilt(a, b, paper) >= slantMinTilt) {
+  tierBorder: for (let i = 0; i < n; i++) {
+    const own = edges[i]!;
+    for (let k = 0; k < own.length; k++) {
+      const [a, b] = own[k]!;
+      if (Math.abs(b[0] - a[0]) * W > Math.abs(b[1] - a[1]) * H && tilts[i]![k]! >= slantMinTilt) {
         issues.push({ code: "tier-border-tilted" });
         break tierBorder;
       }
@@ -350,11 +368,8 @@ export function checkPageWith(
   }
 
   let tilted = 0;
-  for (const own of edges) {
-    for (const [a, b] of own) {
-      const t = edgeTilt(a, b, paper);
-      if (t >= tiltedEdgeMin && t <= tiltedEdgeMax) tilted++;
-    }
+  for (const own of tilts) {
+    for (const t of own) if (t >= tiltedEdgeMin && t <= tiltedEdgeMax) tilted++;
   }
 
   const metrics: PageMetrics = {
@@ -377,21 +392,34 @@ function crowdedJunction(
   paper: PaperGeometry,
 ): { at: readonly [number, number]; corners: number } | null {
   const window = junctionWindow(paper);
-  const points: [number, number][] = [];
+  const xs: number[] = [];
+  const ys: number[] = [];
   for (const poly of polys) {
     for (const [vx, vy] of poly) {
       const x = roundHalfEven2(vx);
       const y = roundHalfEven2(vy);
-      if (!points.some((p) => p[0] === x && p[1] === y)) points.push([x, y]);
+      let seen = false;
+      for (let k = 0; k < xs.length && !seen; k++) seen = xs[k] === x && ys[k] === y;
+      if (!seen) {
+        xs.push(x);
+        ys.push(y);
+      }
     }
   }
   const low = junctionEdgeMargin;
   const high = 1 - junctionEdgeMargin;
-  for (const [x, y] of points) {
+  for (let k = 0; k < xs.length; k++) {
+    const x = xs[k]!;
+    const y = ys[k]!;
     if (!(low < x && x < high && low < y && y < high)) continue;
     let corners = 0;
     for (const poly of polys) {
-      if (poly.some(([vx, vy]) => Math.abs(vx - x) < window.x && Math.abs(vy - y) < window.y)) corners++;
+      for (const [vx, vy] of poly) {
+        if (Math.abs(vx - x) < window.x && Math.abs(vy - y) < window.y) {
+          corners++;
+          break;
+        }
+      }
     }
     if (corners > maxJunctionCorners) return { at: [x, y], corners };
   }

@@ -20,8 +20,20 @@ export function findRuns(
   hasBalloons: readonly boolean[],
   paper: PaperGeometry,
 ): number[][] {
+  return findRunsAmong(
+    polygons,
+    polygons.map((p, i) => !hasBalloons[i] && isUprightQuad(p, paper)),
+    paper,
+  );
+}
+
+/** The runs, given which panels may be in one (upright quads without balloons). */
+export function findRunsAmong(
+  polygons: readonly Polygon[],
+  candidate: readonly boolean[],
+  paper: PaperGeometry,
+): number[][] {
   const n = polygons.length;
-  const candidate = polygons.map((p, i) => !hasBalloons[i] && isUprightQuad(p, paper));
   const runs: number[][] = [];
   let i = 0;
   while (i < n) {

@@ -147,29 +147,110 @@ function writeCrossings(shape: Shape, y: number, grid: Grid, sig: Int32Array, at
   return at + 1 + m;
 }
 
+/** Sorted, disjoint column spans [from, to) in reusable buffers. */
+class SpanSet {
+  private readonly starts: Int32Array;
+  private readonly ends: Int32Array;
+  private size = 0;
+
+  constructor(capacity: number) {
+    this.starts = new Int32Array(capacity + 1);
+    this.ends = new Int32Array(capacity + 1);
+  }
+
+  clear(): void {
+    this.size = 0;
+  }
+
+  /** Adds [a, b) and returns how many of its columns the set did not hold yet. */
+  add(a: number, b: number): number {
+    const { starts, ends } = this;
+    let i = 0;
+    while (i < this.size && ends[i]! < a) i++;
+    let j = i;
+    let held = 0;
+    let from = a;
+    let to = b;
+    while (j < this.size && starts[j]! <= b) {
+      const s = starts[j]!;
+      const e = ends[j]!;
+      const overlap = Math.min(e, b) - Math.max(s, a);
+      if (overlap > 0) held += overlap;
+      if (s < from) from = s;
+      if (e > to) to = e;
+      j++;
+    }
+    // Spans i … j − 1 merge with the new one into [from, to).
+    const shift = 1 - (j - i);
+    if (shift > 0) {
+      for (let k = this.size - 1; k >= j; k--) {
+        starts[k + shift] = starts[k]!;
+        ends[k + shift] = ends[k]!;
+      }
+    } else if (shift < 0) {
+      for (let k = j; k < this.size; k++) {
+        starts[k + shift] = starts[k]!;
+        ends[k + shift] = ends[k]!;
+      }
+    }
+    starts[i] = from;
+    ends[i] = to;
+    this.size += shift;
+    return b - a - held;
+  }
+
+  /** Columns of the set within [a, b). */
+  countWithin(a: number, b: number): number {
+    let count = 0;
+    for (let k = 0; k < this.size; k++) {
+      const overlap = Math.min(this.ends[k]!, b) - Math.max(this.starts[k]!, a);
+      if (overlap > 0) count += overlap;
+    }
+    return count;
+  }
+
+  /** Columns within [a, b) held by both sets. */
+  sharedWithin(other: SpanSet, a: number, b: number): number {
+    let count = 0;
+    let i = 0;
+    let j = 0;
+    while (i < this.size && j < other.size) {
+      const endI = this.ends[i]!;
+      const endJ = other.ends[j]!;
+      const overlap = Math.min(endI, endJ, b) - Math.max(this.starts[i]!, other.starts[j]!, a);
+      if (overlap > 0) count += overlap;
+      if (endI < endJ) i++;
+      else j++;
+    }
+    return count;
+  }
+}
+
 /**
- * Calls back with the column spans [from, to) inside the polygon whose sorted
- * crossing counts sit at sig[at + 1 …]: a column is inside when an odd number
- * of crossings lie right of it.
+ * Adds the column spans of the polygon whose sorted crossing counts sit at
+ * sig[at + 1 …] to the set; a column is inside when an odd number of
+ * crossings lie right of it. Leaves in `result` the spans' length and how
+ * many of their columns the set did not hold yet.
  */
-function paintSpans(sig: Int32Array, at: number, fill: Int32Array | Uint8Array, value: number): number {
+function addSpans(sig: Int32Array, at: number, set: SpanSet, result: Int32Array): void {
   const m = sig[at]!;
-  let total = 0;
+  let length = 0;
+  let fresh = 0;
   let from = 0;
   for (let i = 0; i < m; i++) {
     const to = sig[at + 1 + i]!;
     if ((m - i) % 2 === 1 && to > from) {
-      fill.fill(value, from, to);
-      total += to - from;
+      length += to - from;
+      fresh += set.add(from, to);
     }
     from = to;
   }
-  return total;
+  result[0] = length;
+  result[1] = fresh;
 }
 
 export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
   const grid = gridFor(paper);
-  const columns = grid.columns;
   const panelCount = polygons.length;
   const shapes = polygons.map(shapeOf);
   const voidShapes = voids.map(shapeOf);
@@ -180,11 +261,12 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
   let prevSig = new Int32Array(sigSize);
   let prevLength = -1;
 
-  // Panels from the bottom of the stack up: the last painted is the top panel.
-  const paintOrder = Array.from({ length: panelCount }, (_, i) => i).sort((a, b) => ranks[a]! - ranks[b]!);
+  // From the top of the stack down: a sample belongs to the first panel that claims it.
+  const topDown = Array.from({ length: panelCount }, (_, i) => i).sort((a, b) => ranks[b]! - ranks[a]!);
   const panelAt = new Int32Array(panelCount);
-  const owner = new Int32Array(columns);
-  const voided = new Uint8Array(columns);
+  const claimed = new SpanSet(sigSize);
+  const voided = new SpanSet(sigSize);
+  const counted = new Int32Array(2);
 
   const inside = new Array<number>(panelCount).fill(0);
   const top = new Array<number>(panelCount).fill(0);
@@ -211,24 +293,20 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
     for (let i = 0; same && i < at; i++) same = sig[i] === prevSig[i];
 
     if (!same) {
-      owner.fill(-1);
-      for (const q of paintOrder) rowInside[q] = paintSpans(sig, panelAt[q]!, owner, q);
-      rowTop.fill(0);
-      for (let c = 0; c < columns; c++) {
-        const o = owner[c]!;
-        if (o >= 0) rowTop[o]!++;
+      claimed.clear();
+      for (const q of topDown) {
+        addSpans(sig, panelAt[q]!, claimed, counted);
+        rowInside[q] = counted[0]!;
+        rowTop[q] = counted[1]!;
       }
       rowLive = 0;
       rowCovered = 0;
       if (plateRow) {
-        voided.fill(0);
-        for (let v = voidFrom; v < at; v += 1 + sig[v]!) paintSpans(sig, v, voided, 1);
-        for (let c = grid.plateFrom; c < grid.plateTo; c++) {
-          if (voided[c] === 0) {
-            rowLive++;
-            if (owner[c]! >= 0) rowCovered++;
-          }
-        }
+        voided.clear();
+        for (let v = voidFrom; v < at; v += 1 + sig[v]!) addSpans(sig, v, voided, counted);
+        const { plateFrom, plateTo } = grid;
+        rowLive = plateTo - plateFrom - voided.countWithin(plateFrom, plateTo);
+        rowCovered = claimed.countWithin(plateFrom, plateTo) - claimed.sharedWithin(voided, plateFrom, plateTo);
       }
       const swap = prevSig;
       prevSig = sig;

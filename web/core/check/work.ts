@@ -99,6 +99,7 @@ function pageFacts(
   paper: PaperGeometry,
   shotTable: ShotWidthTable,
   sampling: SamplingPass | null,
+  key: string,
 ): PageFacts {
   const measure = (): PageFacts => {
     const shapeCounts = tierShape(page.panels.map((p) => p.poly));
@@ -112,7 +113,6 @@ function pageFacts(
     };
   };
   if (sampling) return measure();
-  const key = `${direction}|${paper.trimMm[0]}|${paper.trimMm[1]}|${paper.insetX}|${paper.insetY}|${tableId(shotTable)}`;
   const known = factsCache.get(page);
   if (known && known.key === key) return known.facts;
   const facts = measure();
@@ -140,7 +140,9 @@ export function checkWorkWith(
   shotTable: ShotWidthTable = shotMinWidthMm,
 ): CheckReport {
   const direction: Direction = work.meta.direction ?? "rtl";
-  const facts = work.pages.map((page) => pageFacts(page, direction, paper, shotTable, sampling));
+  // What else a page's report depends on, as one text compared against the remembered one.
+  const key = `${direction}|${paper.trimMm[0]}|${paper.trimMm[1]}|${paper.insetX}|${paper.insetY}|${tableId(shotTable)}`;
+  const facts = work.pages.map((page) => pageFacts(page, direction, paper, shotTable, sampling, key));
   const pages = facts.map((f) => f.report);
 
   let bleeding = 0;
