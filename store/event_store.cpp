@@ -10,6 +10,7 @@
 #include "store/event_json.h"
 #include "store/event_sql.h"
 #include "store/json_text.h"
+#include "store/payload_reader.h"
 #include "store/store_state.h"
 #include "store/unicode_text.h"
 
@@ -49,7 +50,8 @@ std::vector<std::string> validate_batch(const std::vector<EventRecord>& batch) {
   std::unordered_set<std::string_view> seen_ids;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const EventRecord& record = batch[i];
-    const std::string position = "[" + std::to_string(i) + "] ";
+    std::string position = "[";
+    position.append(std::to_string(i)).append("] ");
     const std::pair<std::string_view, const std::string*> texts[] = {
         {"id", &record.id},     {"workId", &record.work_id}, {"context", &record.context},
         {"type", &record.type}, {"at", &record.at},
@@ -96,14 +98,14 @@ Result<std::vector<std::string>, StoreError> find_stored_ids(
   return found;
 }
 
-Result<Unit, SqliteMessage> insert_event(Connection& connection, const EventRecord& record) {
-  // Prepared afresh per record: the store keeps no statement between calls.
-  auto statement = connection.prepare(kInsertEventSql);
-  if (!statement) return Err(std::move(statement).error());
-  std::string payload;
+// Inserts one record with the batch's insert statement; `payload` is scratch
+// space for the payload's text, which must outlive the step.
+Result<Unit, SqliteMessage> insert_event(Statement& s, const EventRecord& record,
+                                         std::string& payload) {
+  s.reset();
+  payload.clear();
   write_json_value(record.payload, payload);
   const auto* ai = record.actor.as_ai();
-  Statement& s = *statement;
   for (auto bound : {
            s.bind_text(1, record.id),
            s.bind_text(2, record.work_id),
@@ -134,9 +136,18 @@ Result<Unit, StoreError> append_locked(Connection& connection,
   if (!stored) return Err(std::move(stored).error());
   if (!stored->empty()) return Err(StoreError::duplicate(std::move(stored).value()));
 
+  const auto cannot_store = [](const EventRecord& record, const SqliteMessage& why) {
+    return failed("イベント " + record.id + " を保存できない: " + why);
+  };
+  // One insert statement for the whole batch, prepared here and dropped when
+  // the append ends: nothing is kept between operations. A statement that
+  // cannot be prepared fails at the first record, as it would for each.
+  auto insert = connection.prepare(kInsertEventSql);
+  if (!insert) return Err(cannot_store(batch.front(), insert.error()));
+  std::string payload;
   for (const EventRecord& record : batch) {
-    if (auto inserted = insert_event(connection, record); !inserted) {
-      return Err(failed("イベント " + record.id + " を保存できない: " + inserted.error()));
+    if (auto inserted = insert_event(*insert, record, payload); !inserted) {
+      return Err(cannot_store(record, inserted.error()));
     }
   }
   if (auto committed = connection.execute_batch("COMMIT"); !committed) {
@@ -317,11 +328,9 @@ Result<EventRecord, std::string> row_to_event(Statement& row) {
   } else {
     record.actor = Actor::user();
   }
-  try {
-    record.payload = nlohmann::json::parse(payload_text);
-  } catch (const nlohmann::json::exception& error) {
-    return Err("Conversion error from type Text at index: 9, " + std::string(error.what()));
-  }
+  auto payload = parse_payload(payload_text);
+  if (!payload) return Err("Conversion error from type Text at index: 9, " + payload.error());
+  record.payload = std::move(payload).value();
   return record;
 }
 

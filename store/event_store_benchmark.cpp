@@ -1,1 +1,310 @@
-int main() { return 0; }
+// Speed of the event store against plain SQLite on the same schema.
+//
+// Ours: append 10,000 events in batches of 1, 10 and 100 (validation, one
+// transaction and one id lookup per batch, statements prepared per record),
+// and load_events of those 10,000 (including parsing every payload).
+// Baselines: the same inserts in one transaction with one reused prepared
+// statement, and the same select stepping over the rows. After the runs a
+// summary prints each of ours as a throughput ratio to its baseline.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "store/event_json.h"
+#include "store/event_sql.h"
+#include "store/event_store.h"
+
+namespace quillmar::store {
+namespace {
+
+constexpr int kEvents = 10000;
+const char* const kWork = "0190a1b2-0000-7000-8000-00000000work";
+
+std::vector<EventRecord> make_events() {
+  std::vector<EventRecord> events;
+  events.reserve(kEvents);
+  for (int i = 0; i < kEvents; ++i) {
+    EventRecord record;
+    char id[64];
+    std::snprintf(id, sizeof id, "0190a1b2-%04x-7000-8000-%012d", i % 0xffff, i);
+    record.id = id;
+    record.work_id = kWork;
+    record.context = "lettering";
+    record.type = "letter_placed";
+    record.schema_version = 1;
+    char at[40];
+    std::snprintf(at, sizeof at, "2026-01-01T%02d:%02d:%02d.%03dZ", (i / 3600000) % 24,
+                  (i / 60000) % 60, (i / 1000) % 60, i % 1000);
+    record.at = at;
+    if (i % 3 == 0) record.causation_id = "0190a1b2-0000-7000-8000-000000000000";
+    record.actor = i % 4 == 0 ? Actor::ai("gpt-5-codex") : Actor::user();
+    record.payload = {
+        {"page", i % 24},
+        {"label", "p" + std::to_string(i % 24) + "-" + std::to_string(i % 7)},
+        {"index", i % 5},
+        {"kind", "speech"},
+        {"from", {{"x", 0.25 + i * 1e-5}, {"y", 0.5}}},
+        {"to", {{"x", 0.3}, {"y", 0.55 - i * 1e-5}}},
+    };
+    events.push_back(std::move(record));
+  }
+  return events;
+}
+
+const std::vector<EventRecord>& events() {
+  static const std::vector<EventRecord> all = make_events();
+  return all;
+}
+
+class ScratchFile {
+ public:
+  ScratchFile() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quillmar-bench-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+  }
+  ~ScratchFile() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::filesystem::path path() const { return folder_ / "events.sqlite3"; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+EventStore must_open(const std::filesystem::path& path) {
+  auto store = open_store(path);
+  if (!store) {
+    std::fprintf(stderr, "open failed: %s\n", debug_text(store.error()).c_str());
+    std::abort();
+  }
+  return std::move(store).value();
+}
+
+void must(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "%s failed\n", what);
+    std::abort();
+  }
+}
+
+void BM_Append(benchmark::State& state) {
+  const auto batch_size = static_cast<std::size_t>(state.range(0));
+  const auto& all = events();
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      ScratchFile file;
+      EventStore store = must_open(file.path());
+      std::vector<std::vector<EventRecord>> batches;
+      for (std::size_t at = 0; at < all.size(); at += batch_size) {
+        batches.emplace_back(
+            all.begin() + static_cast<std::ptrdiff_t>(at),
+            all.begin() + static_cast<std::ptrdiff_t>(std::min(at + batch_size, all.size())));
+      }
+      state.ResumeTiming();
+      for (const auto& batch : batches) must(append_events(store, batch).ok(), "append");
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+// Plain SQLite: same file settings and schema, one transaction, one statement.
+void BM_BaselineInsert(benchmark::State& state) {
+  const auto& all = events();
+  std::vector<std::string> payloads;
+  for (const auto& record : all) {
+    std::string text;
+    write_json_value(record.payload, text);
+    payloads.push_back(std::move(text));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      ScratchFile file;
+      sqlite3* db = nullptr;
+      must(sqlite3_open_v2(file.path().c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr) == SQLITE_OK,
+           "open");
+      sqlite3_busy_timeout(db, 5000);
+      must(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK,
+           "wal");
+      must(sqlite3_exec(db, std::string(kSchemaBatch).c_str(), nullptr, nullptr, nullptr) ==
+               SQLITE_OK,
+           "schema");
+      state.ResumeTiming();
+
+      must(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
+      sqlite3_stmt* insert = nullptr;
+      must(sqlite3_prepare_v2(db, kInsertEventSql.data(), static_cast<int>(kInsertEventSql.size()),
+                              &insert, nullptr) == SQLITE_OK,
+           "prepare");
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        const EventRecord& r = all[i];
+        const auto* ai = r.actor.as_ai();
+        sqlite3_bind_text(insert, 1, r.id.data(), static_cast<int>(r.id.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, r.work_id.data(), static_cast<int>(r.work_id.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, r.context.data(), static_cast<int>(r.context.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_text(insert, 4, r.type.data(), static_cast<int>(r.type.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 5, r.schema_version);
+        sqlite3_bind_text(insert, 6, r.at.data(), static_cast<int>(r.at.size()), SQLITE_STATIC);
+        if (r.causation_id) {
+          sqlite3_bind_text(insert, 7, r.causation_id->data(),
+                            static_cast<int>(r.causation_id->size()), SQLITE_STATIC);
+        } else {
+          sqlite3_bind_null(insert, 7);
+        }
+        sqlite3_bind_text(insert, 8, ai ? "ai" : "user", -1, SQLITE_STATIC);
+        if (ai) {
+          sqlite3_bind_text(insert, 9, ai->model.data(), static_cast<int>(ai->model.size()),
+                            SQLITE_STATIC);
+        } else {
+          sqlite3_bind_null(insert, 9);
+        }
+        sqlite3_bind_text(insert, 10, payloads[i].data(), static_cast<int>(payloads[i].size()),
+                          SQLITE_STATIC);
+        must(sqlite3_step(insert) == SQLITE_DONE, "insert");
+        sqlite3_reset(insert);
+      }
+      sqlite3_finalize(insert);
+      must(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
+
+      state.PauseTiming();
+      sqlite3_close_v2(db);
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+// One file with the 10,000 events, shared by both reads.
+std::filesystem::path loaded_file() {
+  static ScratchFile file;
+  static const bool filled = [] {
+    EventStore store = must_open(file.path());
+    for (std::size_t at = 0; at < events().size(); at += 1000) {
+      std::vector<EventRecord> batch(events().begin() + static_cast<std::ptrdiff_t>(at),
+                                     events().begin() + static_cast<std::ptrdiff_t>(at + 1000));
+      must(append_events(store, batch).ok(), "fill");
+    }
+    return true;
+  }();
+  (void)filled;
+  return file.path();
+}
+
+void BM_Load(benchmark::State& state) {
+  EventStore store = must_open(loaded_file());
+  for (auto _ : state) {
+    auto loaded = load_events(store, kWork);
+    must(loaded.ok() && loaded->size() == kEvents, "load");
+    benchmark::DoNotOptimize(loaded);
+    // Freeing the caller's copy is not part of the load.
+    state.PauseTiming();
+    loaded = std::vector<EventRecord>();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+void BM_BaselineSelect(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  must(sqlite3_open_v2(loaded_file().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                       nullptr) == SQLITE_OK,
+       "open");
+  for (auto _ : state) {
+    sqlite3_stmt* select = nullptr;
+    must(sqlite3_prepare_v2(db, kLoadEventsSql.data(), static_cast<int>(kLoadEventsSql.size()),
+                            &select, nullptr) == SQLITE_OK,
+         "prepare");
+    sqlite3_bind_text(select, 1, kWork, -1, SQLITE_STATIC);
+    std::size_t rows = 0;
+    std::size_t bytes = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      ++rows;
+      for (int column = 0; column < 10; ++column) {
+        if (column == 4) {
+          bytes += static_cast<std::size_t>(sqlite3_column_int64(select, column));
+        } else {
+          sqlite3_column_text(select, column);
+          bytes += static_cast<std::size_t>(sqlite3_column_bytes(select, column));
+        }
+      }
+    }
+    sqlite3_finalize(select);
+    must(rows == kEvents, "select");
+    benchmark::DoNotOptimize(bytes);
+  }
+  sqlite3_close_v2(db);
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+BENCHMARK(BM_Append)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BaselineInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BaselineSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps the real time per iteration of every run, for the summary.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      // With --benchmark_repetitions the median stands for the benchmark.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
+      const std::string name = run.run_name.str();
+      if (!median && medians_.count(name) != 0) continue;
+      if (median) medians_.insert(name);
+      seconds_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void print_summary() const {
+    std::printf("\nSummary (10,000 events; ratio = baseline time / our time, 1.0 = as fast)\n");
+    const auto line = [&](const char* label, const std::string& ours, const std::string& base,
+                          const char* goal) {
+      const auto o = seconds_.find(ours);
+      const auto b = seconds_.find(base);
+      if (o == seconds_.end() || b == seconds_.end()) return;
+      std::printf("  %-24s %9.2f ms   baseline %8.2f ms   ratio %.3f%s\n", label, o->second * 1e3,
+                  b->second * 1e3, b->second / o->second, goal);
+    };
+    line("append, batches of 1", "BM_Append/1/real_time", "BM_BaselineInsert/real_time", "");
+    line("append, batches of 10", "BM_Append/10/real_time", "BM_BaselineInsert/real_time", "");
+    line("append, batches of 100", "BM_Append/100/real_time", "BM_BaselineInsert/real_time",
+         "   (goal >= 0.5)");
+    line("load_events", "BM_Load/real_time", "BM_BaselineSelect/real_time", "   (goal >= 0.5)");
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+  std::set<std::string> medians_;
+};
+
+}  // namespace
+}  // namespace quillmar::store
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  quillmar::store::RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_summary();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,5 +1,8 @@
 #include "store/unicode_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace quillmar::store {
 
 std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& code_point) {
@@ -31,7 +34,14 @@ std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& code_poi
 }
 
 bool is_valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
+  std::size_t i = 0;
+  // Most stored texts are ASCII: skip eight such bytes at a time.
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t block = 0;
+    std::memcpy(&block, text.data() + i, sizeof block);
+    if ((block & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < text.size()) {
     char32_t code_point = 0;
     const std::size_t length = decode_utf8(text, i, code_point);
     if (length == 0) return false;

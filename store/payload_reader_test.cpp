@@ -1,0 +1,167 @@
+#include "store/payload_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/event_json.h"
+
+namespace quillmar::store {
+namespace {
+
+using nlohmann::json;
+
+// The value with every number's kind spelled out, so 1 (unsigned), 1 (signed)
+// and 1.0 (double) never compare equal.
+std::string typed(const json& value) {
+  std::string out;
+  switch (value.type()) {
+    case json::value_t::number_unsigned:
+      return "u" + value.dump();
+    case json::value_t::number_integer:
+      // "-0" is a zero like any other: it is written "0" and compares equal.
+      return (value == 0 ? "u" : "i") + value.dump();
+    case json::value_t::number_float: {
+      std::string text;
+      write_json_value(value, text);
+      return "f" + text;
+    }
+    case json::value_t::array:
+      out = "[";
+      for (const auto& item : value) out += typed(item) + ",";
+      return out + "]";
+    case json::value_t::object:
+      out = "{";
+      for (const auto& [key, item] : value.items())
+        out += json(key).dump() + ":" + typed(item) + ",";
+      return out + "}";
+    default:
+      return value.dump();
+  }
+}
+
+// nlohmann's own parser is the reference for every text.
+void expect_same_as_reference(const std::string& text) {
+  auto read = parse_payload(text);
+  std::string reference;
+  try {
+    reference = typed(json::parse(text));
+  } catch (const json::exception& error) {
+    ASSERT_FALSE(read.ok()) << "accepted: " << text;
+    EXPECT_EQ(read.error(), error.what()) << text;
+    return;
+  }
+  ASSERT_TRUE(read.ok()) << "refused: " << text << ": " << read.error();
+  EXPECT_EQ(typed(read.value()), reference) << text;
+}
+
+TEST(ParsePayload, MatchesTheReferenceParserOnTrickyTexts) {
+  const std::vector<std::string> texts = {
+      "null",
+      "true",
+      "false",
+      "0",
+      "-0",
+      "-0.0",
+      "0.0",
+      "1",
+      "-1",
+      "1.0",
+      "1e2",
+      "1E+2",
+      "-1e-2",
+      "9223372036854775807",
+      "9223372036854775808",
+      "-9223372036854775808",
+      "-9223372036854775809",
+      "18446744073709551615",
+      "18446744073709551616",
+      "123456789012345678901234567890",
+      "0.1",
+      "0.30000000000000004",
+      "5e-324",
+      "2.5e-324",
+      "1e-400",
+      "1e400",
+      "-1e400",
+      "1.7976931348623157e308",
+      "4.9406564584124654e-324",
+      "3.14159265358979323846264338327950288",
+      R"("")",
+      R"("a\"b\\c\/d\b\f\n\r\t")",
+      R"("\u0000\u001f\u00e9\u6f2b")",
+      R"("\ud83d\ude00")",
+      R"("\ud800")",
+      R"("\udc00x")",
+      "\"\xe6\xbc\xab\xe7\x94\xbb\"",
+      "\"\xff\"",
+      "\"\xc0\xaf\"",
+      "\"\xed\xa0\x80\"",
+      "\"\x01\"",
+      R"({"b":1,"a":2})",
+      R"({"k":1,"k":[2]})",
+      R"({"k":{"x":1},"k":{"y":2}})",
+      R"({"":0,"a":{"":[]}})",
+      R"([1,[2,[3,{}]]])",
+      " \t\n\r[ 1 , 2 ]\n",
+      "[1,]",
+      "{\"a\"}",
+      "{\"a\":1,}",
+      "[1 2]",
+      "1 2",
+      "",
+      " ",
+      "nul",
+      "NaN",
+      "Infinity",
+      "-",
+      "01",
+      "1.",
+      ".5",
+      "+1",
+      "1e",
+      "0x10",
+      "[\"a\"",
+      "{\"a\":1",
+      "\"abc",
+      "'x'",
+      "[1]x",
+      "{\"a\":1}}",
+      std::string(2000, '[') + std::string(2000, ']'),
+      std::string("[1,\0]", 5),
+      "\xef\xbb\xbf[]",
+  };
+  for (const auto& text : texts) expect_same_as_reference(text);
+}
+
+TEST(ParsePayload, MatchesTheReferenceParserOnRandomTexts) {
+  std::mt19937_64 random(11);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::vector<std::string> atoms = {"0",     "-7",          "18446744073709551615",
+                                          "1e300", "-2.5",        "0.001",
+                                          "\"x\"", "\"\\u00e9\"", "true",
+                                          "null",  "\"漫\"",      "12345678901234567890123"};
+  std::function<std::string(int)> value = [&](int depth) -> std::string {
+    const auto kind = depth > 4 ? 0 : pick(3);
+    if (kind == 0) return atoms[pick(atoms.size())];
+    std::string out = kind == 1 ? "[" : "{";
+    const std::size_t count = pick(4);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i != 0) out += ",";
+      if (kind == 2) out += "\"" + std::string(1, static_cast<char>('a' + pick(4))) + "\":";
+      out += value(depth + 1);
+    }
+    return out + (kind == 1 ? "]" : "}");
+  };
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = value(0);
+    // Every third text gets a random byte changed, to compare the failures too.
+    if (i % 3 == 0 && !text.empty()) text[pick(text.size())] = static_cast<char>(random());
+    expect_same_as_reference(text);
+  }
+}
+
+}  // namespace
+}  // namespace quillmar::store
