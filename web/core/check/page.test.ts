@@ -6,6 +6,7 @@ import { b5, block, cleanPanels, page, panel, rect } from "./fixtures";
 import type { PageIssue, PageIssueCode, PageReport } from "./issues";
 import { pageIssueCodes } from "./issues";
 import { checkPage, checkPageWith, coveredSeverity, zeroMetrics } from "./page";
+import { randomPage } from "./randomPages";
 import { referenceSamplePage } from "./sampling.reference";
 
 const [W, H] = b5.trimMm;
@@ -577,37 +578,9 @@ const stepOf: Record<PageIssueCode, number> = {
 };
 
 describe("the fast check against the obvious one", () => {
-  const coordinate = fc.oneof(
-    fc.double({ min: -0.08, max: 1.08, noNaN: true }),
-    fc.integer({ min: 0, max: 184 }).map((i) => (i + 0.5) / 184),
-    fc.integer({ min: 0, max: 26 }).map((i) => i / 26),
-  );
-  const point = fc.tuple(coordinate, coordinate) as fc.Arbitrary<Point>;
-  const box = fc.tuple(coordinate, coordinate, coordinate, coordinate).map(([a, b, c, d]) => rect(Math.min(a, c), Math.min(b, d), Math.max(a, c), Math.max(b, d)));
-  const shots = ["medium", "bust", "long", "face-close-up", "hands-close-up", "distant-view"] as const;
-  const randomPanel = (label: string): fc.Arbitrary<Panel> =>
-    fc.record({
-      poly: fc.oneof(box, fc.array(point, { minLength: 3, maxLength: 6 })),
-      isVoid: fc.boolean().map((v) => v && label.endsWith("0")),
-      z: fc.option(fc.integer({ min: -3, max: 3 }), { nil: undefined }),
-      shot: fc.constantFrom(...shots),
-      angle: fc.constantFrom("eye-level", "high-angle"),
-      balloons: fc.array(point.map((at) => balloon(at)), { maxLength: 2 }),
-      reserve: fc.constantFrom(undefined, ["top"] as const),
-      frame: fc.constantFrom(undefined, "none", "thin"),
-      layers: fc.constantFrom(undefined, [{ rect: [0, 0, 1, 1] as const }], [{ rect: [0.1, 0.1, 0.5, 1.2] as const }]),
-    }).map((r) => {
-      const p = panel(label, r.poly, { camera: { shot: r.shot, angle: r.angle }, balloons: r.balloons, isVoid: r.isVoid });
-      return { ...p, ...(r.z === undefined ? {} : { z: r.z }), ...(r.reserve ? { reserve: r.reserve } : {}), ...(r.frame ? { frame: r.frame } : {}), ...(r.layers ? { layers: r.layers } : {}) };
-    });
-  const randomPage: fc.Arbitrary<NemuPage> = fc
-    .integer({ min: 0, max: 9 })
-    .chain((n) => fc.tuple(...Array.from({ length: n }, (_, i) => randomPanel(`p-${i}`))))
-    .chain((panels) => fc.integer({ min: 1, max: 4 }).map((pageNo) => page(panels, pageNo)));
-
   it("gives the same report, in step order, on random pages", () => {
     fc.assert(
-      fc.property(randomPage, fc.constantFrom<Direction>("rtl", "ltr"), fc.constantFrom(...pageSizes), (pg, direction, size) => {
+      fc.property(randomPage(), fc.constantFrom<Direction>("rtl", "ltr"), fc.constantFrom(...pageSizes), (pg, direction, size) => {
         const paper = paperFor(size);
         const fast = checkPage(pg, direction, paper);
         expect(fast).toStrictEqual(checkPageWith(referenceSamplePage, pg, direction, paper));
