@@ -1,6 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import type { Balloon, Direction, NemuPage, Panel, Point } from "../nemu";
+import type { Balloon, Direction, Panel, Point } from "../nemu";
 import { paperFor, pageSizes } from "../paper";
 import { b5, block, cleanPanels, page, panel, rect } from "./fixtures";
 import type { PageIssue, PageIssueCode, PageReport } from "./issues";
@@ -211,7 +211,19 @@ const rows: Row[] = [
     "shot-too-narrow",
     [],
   ],
-  ["run members are never too short or too narrow", runPage({ 3: { camera: face } }), "shot-too-narrow", []],
+  ["run members are never too narrow", runPage({ 3: { camera: face } }), "shot-too-narrow", []],
+  [
+    "run members under 20 mm are not too short",
+    [panel("r-0", rect(0.09, 0.07, 0.91, 0.4)), square("r-1", 0.6, 0.45, 18), square("r-2", 0.35, 0.45, 15), square("r-3", 0.1, 0.45, 12)],
+    "panel-too-short",
+    [],
+  ],
+  [
+    "the same squares with balloons are no run",
+    [panel("r-0", rect(0.09, 0.07, 0.91, 0.4)), ...[18, 15, 12].map((side, k) => square(`r-${k + 1}`, 0.6 - 0.25 * k, 0.45, side, { balloons: [balloon([0.5, 0.5])], reserve: ["top"] }))],
+    "panel-too-short",
+    [1, 2, 3].map((k) => ({ code: "panel-too-short", panel: `r-${k}`, heightMm: expect.closeTo([18, 15, 12][k - 1]!, 9) as unknown as number })),
+  ],
   [
     "four deformed panels",
     [0, 1, 2, 3].map((k) => leaning(`d${k}`, 0.1 + k * 0.2, 0.1, 0.25 + k * 0.2, 0.5, 10)),
