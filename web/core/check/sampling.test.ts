@@ -48,6 +48,17 @@ describe("fast sampling pass against the obvious one", () => {
       [],
     ],
     ["a panel wholly in the bleed", [rect(1.01, 0.2, 1.06, 0.8), rect(0.1, 0.1, 0.9, 0.9)], []],
+    [
+      "a vertex that is not a number",
+      [
+        [
+          [0.2, 0.2],
+          [0.8, Number.NaN],
+          [0.7, 0.7],
+        ],
+      ],
+      [],
+    ],
     ["edges through sample centres", [rect(0.5 / 184, 0.5 / 260, 100.5 / 184, 120.5 / 260)], []],
   ];
   it.each(cases)("%s", (_name, polygons, voids) => {
