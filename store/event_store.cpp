@@ -300,8 +300,11 @@ Result<EventRecord, std::string> row_to_event(Statement& row) {
   auto actor_model = column_optional_string(row, 8);
   if (!actor_model) return Err(std::move(actor_model).error());
   if (row.column_type(9) != ColumnType::Text) return Err(invalid_column_type(row, 9));
-  const std::string_view payload_text = row.column_text(9);
-  if (!is_valid_utf8(payload_text)) {
+  // Both JSON readers check UTF-8, so the text needs its own check only when
+  // it fails to parse. A text that is UTF-8 but not JSON is reported after
+  // the other columns, as its value is converted last.
+  auto payload = parse_payload(row.column_text(9));
+  if (!payload && !is_valid_utf8(row.column_text(9))) {
     return Err(std::string("Conversion error from type Text at index: 9, invalid utf-8 sequence"));
   }
 
@@ -328,7 +331,6 @@ Result<EventRecord, std::string> row_to_event(Statement& row) {
   } else {
     record.actor = Actor::user();
   }
-  auto payload = parse_payload(payload_text);
   if (!payload) return Err("Conversion error from type Text at index: 9, " + payload.error());
   record.payload = std::move(payload).value();
   return record;

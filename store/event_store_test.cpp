@@ -364,7 +364,7 @@ TEST_F(EventStoreTest, AFaultInsideTheLockPoisonsTheStore) {
   EXPECT_EQ(count_rows(), "1");
 }
 
-TEST_F(EventStoreTest, AFaultMidBatchRollsBackBeforePoisoning) {
+TEST_F(EventStoreTest, AFaultMidTransactionRollsItBackAndFreesTheFile) {
   auto died = with_connection(store(), [](Connection& connection) -> Result<Unit, StoreError> {
     EXPECT_EQ(run(connection, "BEGIN"), "");
     EXPECT_EQ(run(connection,
@@ -374,10 +374,14 @@ TEST_F(EventStoreTest, AFaultMidBatchRollsBackBeforePoisoning) {
     throw std::bad_alloc();
   });
   ASSERT_FALSE(died.ok());
-  // The open transaction holds a write lock until the store is dropped; the
-  // row never becomes visible to anyone else.
-  store_.reset();
   EXPECT_EQ(count_rows(), "0");
+  // Another program can write at once: no write lock was left behind.
+  auto other = raw_connection(path_);
+  sqlite3_busy_timeout(other.get(), 0);
+  EXPECT_EQ(run(other,
+                "INSERT INTO events (id, work_id, context, type, at, schema_version, payload, "
+                "actor_kind) VALUES ('theirs', 'w1', 'c', 't', 'a', 1, 'null', 'user')"),
+            "");
 }
 
 TEST_F(EventStoreTest, AnEmptyBatchTouchesNothing) {

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <mutex>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -25,21 +26,26 @@ struct EventStore::State {
 
 // Runs `body(Connection&)`, which returns a Result<T, StoreError>, while
 // holding the store's lock. A poisoned lock fails at once. An exception
-// escaping `body` is an abnormal end: the lock is poisoned and the exception
-// comes back as Failed with its text, so no exception leaves the store.
+// escaping `body` is an abnormal end: a transaction it left open is rolled
+// back (so other programs are not kept waiting on its locks), the lock is
+// poisoned, and the exception comes back as Failed with its text, so no
+// exception leaves the store.
 template <class Body>
 auto with_connection(EventStore& store, Body&& body) -> std::invoke_result_t<Body&, Connection&> {
   auto& state = store.state();
   std::lock_guard lock(state.mutex);
   if (state.poisoned) return Err(StoreError::failed(kPoisonedLockMessage));
+  const auto die = [&state](std::string message) {
+    state.poisoned = true;
+    if (state.connection.in_transaction()) (void)state.connection.execute_batch("ROLLBACK");
+    return StoreError::failed(std::move(message));
+  };
   try {
     return body(state.connection);
   } catch (const std::exception& fault) {
-    state.poisoned = true;
-    return Err(StoreError::failed(fault.what()));
+    return Err(die(fault.what()));
   } catch (...) {
-    state.poisoned = true;
-    return Err(StoreError::failed("unexpected failure"));
+    return Err(die("unexpected failure"));
   }
 }
 
