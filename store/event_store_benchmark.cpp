@@ -100,17 +100,17 @@ void must(bool ok, const char* what) {
 void BM_Append(benchmark::State& state) {
   const auto batch_size = static_cast<std::size_t>(state.range(0));
   const auto& all = events();
+  std::vector<std::vector<EventRecord>> batches;
+  for (std::size_t at = 0; at < all.size(); at += batch_size) {
+    batches.emplace_back(
+        all.begin() + static_cast<std::ptrdiff_t>(at),
+        all.begin() + static_cast<std::ptrdiff_t>(std::min(at + batch_size, all.size())));
+  }
   for (auto _ : state) {
     state.PauseTiming();
     {
       ScratchFile file;
       EventStore store = must_open(file.path());
-      std::vector<std::vector<EventRecord>> batches;
-      for (std::size_t at = 0; at < all.size(); at += batch_size) {
-        batches.emplace_back(
-            all.begin() + static_cast<std::ptrdiff_t>(at),
-            all.begin() + static_cast<std::ptrdiff_t>(std::min(at + batch_size, all.size())));
-      }
       state.ResumeTiming();
       for (const auto& batch : batches) must(append_events(store, batch).ok(), "append");
       state.PauseTiming();
