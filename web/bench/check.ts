@@ -36,15 +36,16 @@ const ms = (v: number) => `${v.toFixed(2)} ms`;
 const work = syntheticWork(200);
 const panelCount = work.pages.reduce((sum, p) => sum + p.panels.length, 0);
 
-// Full checks, each on new records so that nothing remembered applies; the
-// first one also pays for compiling the checker.
-const copies = Array.from({ length: 25 }, () => freshCopy(work));
-const fullTimes: number[] = [];
+// The first full check in the process also pays for compiling the checker.
 collect();
-for (const copy of copies) fullTimes.push(timed(() => checkNemu(copy)));
+const coldFull = timed(() => checkNemu(work));
+
+// Full checks, each on new records so that nothing remembered applies; the
+// first five warm the compiler up and are not counted.
+const copies = Array.from({ length: 25 }, () => freshCopy(work));
+collect();
+const warmFull = copies.map((copy) => timed(() => checkNemu(copy))).slice(5);
 copies.length = 0;
-const coldFull = fullTimes[0]!;
-const warmFull = fullTimes.slice(5);
 
 // Re-checks after one lettering edit, each on a work checked just before.
 let current: Nemu = freshCopy(work);

@@ -4,8 +4,11 @@
 // Every (sample, polygon) pair is judged by exactly the comparisons of
 // `pointInPolygon`, but row by row: on one row each edge crosses at one x,
 // and the samples left of that x form a prefix of the row, so a polygon's
-// inside samples come out as column spans. Consecutive rows whose spans are
-// the same (most rows of an upright layout) reuse the previous row's counts.
+// inside samples come out as column spans. Rows are only measured where
+// something can change: an outline made of upright and level edges crosses
+// every row between two of its vertex heights at the same columns, so the
+// rows in between repeat the measured one. Slanted outlines are measured on
+// every row they span.
 
 import { crossingX, type PaperGeometry, type Polygon } from "./geometry";
 import { samplingRows } from "./thresholds";
@@ -58,6 +61,8 @@ interface Grid {
   readonly plateFrom: number;
   readonly plateTo: number;
   readonly plateRow: Uint8Array;
+  /** For each row, the first later row whose plate flag differs (or the row count). */
+  readonly plateUntil: Int32Array;
 }
 
 const grids = new Map<string, Grid>();
@@ -80,7 +85,12 @@ function gridFor(paper: PaperGeometry): Grid {
   while (plateFrom < columns && !(paper.insetX < xs[plateFrom]!)) plateFrom++;
   let plateTo = plateFrom;
   while (plateTo < columns && xs[plateTo]! < 1 - paper.insetX) plateTo++;
-  const grid: Grid = { columns, xs, ys, plateFrom, plateTo, plateRow };
+  const plateUntil = new Int32Array(samplingRows);
+  for (let r = samplingRows - 1; r >= 0; r--) {
+    const next = r + 1;
+    plateUntil[r] = next < samplingRows && plateRow[next] === plateRow[r] ? plateUntil[next]! : next;
+  }
+  const grid: Grid = { columns, xs, ys, plateFrom, plateTo, plateRow, plateUntil };
   grids.set(key, grid);
   return grid;
 }
@@ -101,19 +111,33 @@ interface Shape {
   readonly coords: Float64Array;
   readonly minY: number;
   readonly maxY: number;
+  /**
+   * Finite, with every edge upright or level: an upright edge crosses at its
+   * own x on every row it spans, a level one on none.
+   */
+  readonly rectilinear: boolean;
+  /** The crossings last measured and the height up to which they hold. */
+  readonly known: Int32Array;
+  knownCount: number;
+  knownUntil: number;
 }
 
 function shapeOf(polygon: Polygon): Shape {
-  const coords = new Float64Array(polygon.length * 2);
+  const n = polygon.length;
+  const coords = new Float64Array(n * 2);
   let minY = Infinity;
   let maxY = -Infinity;
-  polygon.forEach((p, i) => {
-    coords[2 * i] = p[0];
-    coords[2 * i + 1] = p[1];
-    if (p[1] < minY) minY = p[1];
-    if (p[1] > maxY) maxY = p[1];
-  });
-  return { coords, minY, maxY };
+  let rectilinear = true;
+  for (let i = 0; i < n; i++) {
+    const [x, y] = polygon[i]!;
+    const [nx, ny] = polygon[i + 1 === n ? 0 : i + 1]!;
+    coords[2 * i] = x;
+    coords[2 * i + 1] = y;
+    if (y < minY) minY = y;
+    if (y > maxY) maxY = y;
+    if (!Number.isFinite(x) || !Number.isFinite(y) || (x !== nx && y !== ny)) rectilinear = false;
+  }
+  return { coords, minY, maxY, rectilinear, known: new Int32Array(n), knownCount: 0, knownUntil: -Infinity };
 }
 
 /**
@@ -121,11 +145,17 @@ function shapeOf(polygon: Polygon): Shape {
  * and their number at sig[at]; returns the next free slot.
  */
 function writeCrossings(shape: Shape, y: number, grid: Grid, sig: Int32Array, at: number): number {
+  if (y < shape.knownUntil) {
+    const m = shape.knownCount;
+    sig[at] = m;
+    for (let i = 0; i < m; i++) sig[at + 1 + i] = shape.known[i]!;
+    return at + 1 + m;
+  }
   const coords = shape.coords;
+  const n = coords.length >> 1;
   let m = 0;
   // No edge crosses a row above every vertex or at or below the lowest one.
   if (y >= shape.minY && y < shape.maxY) {
-    const n = coords.length >> 1;
     for (let i = 0; i < n; i++) {
       const j = i + 1 === n ? 0 : i + 1;
       const yi = coords[2 * i + 1]!;
@@ -144,7 +174,26 @@ function writeCrossings(shape: Shape, y: number, grid: Grid, sig: Int32Array, at
     }
   }
   sig[at] = m;
+  if (shape.rectilinear) {
+    // Which edges cross changes only where the row passes a vertex.
+    let until = Infinity;
+    for (let i = 0; i < n; i++) {
+      const vy = coords[2 * i + 1]!;
+      if (vy > y && vy < until) until = vy;
+    }
+    for (let i = 0; i < m; i++) shape.known[i] = sig[at + 1 + i]!;
+    shape.knownCount = m;
+    shape.knownUntil = until;
+  }
   return at + 1 + m;
+}
+
+/** The height below which the polygon's crossings stay as measured on row y. */
+function steadyUntil(shape: Shape, y: number): number {
+  if (shape.rectilinear) return shape.knownUntil;
+  if (y >= shape.maxY) return Infinity;
+  if (y < shape.minY) return shape.minY;
+  return y;
 }
 
 /** Sorted, disjoint column spans [from, to) in reusable buffers. */
@@ -277,7 +326,8 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
   let rowLive = 0;
   let rowCovered = 0;
 
-  for (let r = 0; r < samplingRows; r++) {
+  let r = 0;
+  while (r < samplingRows) {
     const y = grid.ys[r]!;
     const plateRow = grid.plateRow[r]!;
     sig[0] = plateRow;
@@ -313,12 +363,23 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
       sig = swap;
       prevLength = at;
     }
+
+    // The following rows repeat this one until some outline or the plate may change.
+    let until = Infinity;
+    for (const shape of shapes) until = Math.min(until, steadyUntil(shape, y));
+    for (const shape of voidShapes) until = Math.min(until, steadyUntil(shape, y));
+    const plateEnd = grid.plateUntil[r]!;
+    let next = r + 1;
+    while (next < plateEnd && grid.ys[next]! < until) next++;
+    const rows = next - r;
+
     for (let q = 0; q < panelCount; q++) {
-      inside[q]! += rowInside[q]!;
-      top[q]! += rowTop[q]!;
+      inside[q]! += rows * rowInside[q]!;
+      top[q]! += rows * rowTop[q]!;
     }
-    live += rowLive;
-    covered += rowCovered;
+    live += rows * rowLive;
+    covered += rows * rowCovered;
+    r = next;
   }
   return { inside, top, live, covered };
 };
