@@ -128,8 +128,8 @@ export function checkPageWith(
   // 2. Full-width run.
   let fullrun = 0;
   let streak = 0;
-  for (const poly of polys) {
-    streak = clippedWidthShareOf(extentOf(poly)) >= fullWidthShare ? streak + 1 : 0;
+  for (const extent of extents) {
+    streak = clippedWidthShareOf(extent) >= fullWidthShare ? streak + 1 : 0;
     if (streak > fullrun) fullrun = streak;
   }
   if (fullrun > maxFullWidthRun) issues.push({ code: "fullwidth-run", run: fullrun });
