@@ -43,14 +43,23 @@ std::ptrdiff_t utf8_sequence(std::string_view rest) {
   return static_cast<std::ptrdiff_t>(length);
 }
 
-// Index of the first byte that is not ASCII, from `from` on; checks eight bytes
-// at a time because logs are mostly ASCII.
+// Index of the first byte that is not ASCII, from `from` on. Logs are mostly
+// ASCII, so 64 bytes are tested at a time where possible.
 std::size_t skip_ascii(std::string_view bytes, std::size_t from) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   std::size_t i = from;
+  while (i + 64 <= bytes.size()) {
+    std::uint64_t words[8];
+    std::memcpy(words, bytes.data() + i, sizeof words);
+    std::uint64_t any = 0;
+    for (const std::uint64_t word : words) any |= word;
+    if (any & kHighBits) break;
+    i += 64;
+  }
   while (i + 8 <= bytes.size()) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + i, 8);
-    if (word & 0x8080808080808080ULL) break;
+    if (word & kHighBits) break;
     i += 8;
   }
   while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;

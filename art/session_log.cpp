@@ -1,7 +1,9 @@
 #include "art/session_log.h"
 
-#include <string.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +14,7 @@
 #include "art/codec.h"
 #include "art/file_bytes.h"
 #include "art/generate.h"
+#include "art/text_search.h"
 
 namespace quillmar::art {
 namespace fs = std::filesystem;
@@ -21,20 +24,6 @@ namespace {
 constexpr auto kCutoffMargin = std::chrono::seconds(5);
 // Candidate images shorter than this are not images worth looking at.
 constexpr std::size_t kMinImageText = 500;
-
-std::size_t find_from(std::string_view haystack, std::string_view needle, std::size_t from) {
-  if (from > haystack.size()) return std::string_view::npos;
-  if (needle.empty()) return from;
-  // glibc's memmem is far quicker than a naive search on multi-megabyte lines.
-  const void* hit =
-      memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data())
-             : std::string_view::npos;
-}
-
-bool contains(std::string_view haystack, std::string_view needle) {
-  return find_from(haystack, needle, 0) != std::string_view::npos;
-}
 
 bool mentions_image_tool(std::string_view text) {
   return contains(text, "imagegen") || contains(text, "image_gen");
@@ -69,42 +58,61 @@ void for_each_line(std::string_view text, OnLine on_line) {
 }
 
 // The text of a log that belongs to the run: readable, holding the mark and
-// valid UTF-8. The mark is looked for first because it is the cheaper test.
-std::optional<std::string> read_marked_log(const fs::path& path, std::string_view mark) {
-  auto text = read_whole_file(path);
+// valid UTF-8. The mark is looked for first, without keeping the file, because
+// most logs in the window belong to other runs.
+std::optional<std::string_view> read_marked_log(FileBuffer& buffer, const fs::path& path,
+                                                std::string_view mark) {
+  if (!buffer.holds(path, mark)) return std::nullopt;
+  // Read again whole: the agent may still be appending to it.
+  const auto text = buffer.read(path);
   if (!text || !contains(*text, mark) || !is_valid_utf8(*text)) return std::nullopt;
   return text;
 }
 
-bool has_log_extension(const std::string& name) {
+bool has_log_extension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  return std::string_view(name).substr(dot + 1) == "jsonl";
+  if (dot == std::string_view::npos || dot == 0) return false;
+  return name.substr(dot + 1) == "jsonl";
 }
 
 using Visited = std::set<std::pair<dev_t, ino_t>>;
 
-void walk(const fs::path& folder, FileTime cutoff, std::vector<std::pair<FileTime, fs::path>>& list,
-          Visited& visited) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
-  // Links are followed, so a link back up the tree would loop without this.
-  if (!visited.emplace(info.st_dev, info.st_ino).second) return;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const fs::path& path = it->path();
-    struct stat entry {};
-    const bool stated = ::stat(path.c_str(), &entry) == 0;
-    if (stated && S_ISDIR(entry.st_mode)) {
-      walk(path, cutoff, list, visited);
+FileTime last_write_time(const struct stat& info) {
+  const std::chrono::sys_time<std::chrono::nanoseconds> written{
+      std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)};
+  return std::chrono::file_clock::from_sys(written);
+}
+
+// Walks an open folder by its descriptor, so that each entry is looked up by its
+// own name rather than by its whole path again. Takes the descriptor over.
+void walk(int folder_fd, const fs::path& folder, FileTime cutoff,
+          std::vector<std::pair<FileTime, fs::path>>& list, Visited& visited) {
+  DIR* listing = ::fdopendir(folder_fd);
+  if (listing == nullptr) {
+    ::close(folder_fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // A plain file that is not a log needs no metadata at all.
+    if (entry->d_type == DT_REG && !has_log_extension(name)) continue;
+    struct stat info {};
+    // Links are followed, as for the folder itself.
+    if (::fstatat(::dirfd(listing), entry->d_name, &info, 0) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      // A link back up the tree would loop without this.
+      if (!visited.emplace(info.st_dev, info.st_ino).second) continue;
+      const int child =
+          ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (child >= 0) walk(child, folder / name, cutoff, list, visited);
       continue;
     }
-    if (!stated || !has_log_extension(path.filename().native())) continue;
-    std::error_code time_ec;
-    const FileTime written = fs::last_write_time(path, time_ec);
-    if (!time_ec && written >= cutoff) list.emplace_back(written, path);
+    if (!has_log_extension(name)) continue;
+    const FileTime written = last_write_time(info);
+    if (written >= cutoff) list.emplace_back(written, folder / name);
   }
+  ::closedir(listing);
 }
 
 // Rule b: the first quoted "result" string value of at least 500 bytes, taken
@@ -235,8 +243,12 @@ FileTime session_cutoff(FileTime start) {
 
 void collect_session_files(const fs::path& folder, FileTime cutoff,
                            std::vector<std::pair<FileTime, fs::path>>& list) {
-  Visited visited;
-  walk(folder, cutoff, list, visited);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  Visited visited{{info.st_dev, info.st_ino}};
+  walk(fd, folder, cutoff, list, visited);
 }
 
 std::vector<fs::path> list_session_files(const fs::path& sessions_dir, FileTime start) {
@@ -284,8 +296,9 @@ std::vector<std::string_view> json_string_values(std::string_view line, std::str
 std::optional<std::string> find_session_image(
     const fs::path& sessions_dir, std::string_view mark, FileTime start,
     const std::unordered_set<std::string>& reference_hashes) {
+  FileBuffer buffer;
   for (const fs::path& path : list_session_files(sessions_dir, start)) {
-    const auto text = read_marked_log(path, mark);
+    const auto text = read_marked_log(buffer, path, mark);
     if (!text) continue;
     const std::vector<std::string_view> candidates = image_candidates(*text);
     for (auto candidate = candidates.rbegin(); candidate != candidates.rend(); ++candidate) {
@@ -299,8 +312,9 @@ std::optional<std::string> find_session_image(
 }
 
 NotGenerated analyse_outcome(const fs::path& sessions_dir, std::string_view mark, FileTime start) {
+  FileBuffer buffer;
   for (const fs::path& path : list_session_files(sessions_dir, start)) {
-    if (const auto text = read_marked_log(path, mark)) return analyse_log(*text);
+    if (const auto text = read_marked_log(buffer, path, mark)) return analyse_log(*text);
   }
   return NotGenerated{FailureKind::NoRecord, "", std::nullopt};
 }
