@@ -29,6 +29,8 @@ namespace quillmar::store {
 // The schema version this build creates and the newest it opens.
 inline constexpr std::int64_t kSchemaVersion = 1;
 
+// Movable so it can be returned and registered as shared state; a store that
+// was moved from holds nothing and must not be used again.
 class EventStore {
  public:
   explicit EventStore(Connection connection);
