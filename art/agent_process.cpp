@@ -279,12 +279,13 @@ std::vector<std::string> environment_without_api_keys() {
 Result<AgentEnd, ArtIoError> run_with_input(const AgentCommand& command, std::string_view input,
                                             std::chrono::milliseconds limit) {
   const Clock::time_point deadline = Clock::now() + limit;
-  const SigpipeBlocked sigpipe_blocked;
   const auto flags =
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
                                     G_SUBPROCESS_FLAGS_STDERR_PIPE);
   const GRef<GSubprocess> process = spawn(command, flags);
   if (!process) return AgentEnd{AgentNotStarted{}};
+  // Blocked once the child exists: the agent keeps the usual signal mask.
+  const SigpipeBlocked sigpipe_blocked;
   PipeExchange pipes(process.get());
   switch (pipes.exchange(input, deadline)) {
     case PipeExchange::Status::Failed:

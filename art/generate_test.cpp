@@ -5,6 +5,7 @@
 #include "art/generate.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,7 @@ class FakeAgent {
                    "for a in \"$0\" \"$@\"; do printf '%s\\0' \"$a\"; done > \"$rec/argv\"\n"
                    "env -0 > \"$rec/env\"\n"
                    "pwd -P > \"$rec/cwd\"\n"
+                   "grep '^SigBlk:' /proc/$$/status > \"$rec/blocked\"\n"
                    ". " +
                    quoted(root() / "case.sh") + "\n");
     fs::permissions(bin() / "codex", fs::perms::owner_all);
@@ -483,6 +485,11 @@ TEST(GenerateArt, AgentGetsPromptWorkFolderAndEnvironmentWithoutApiKeys) {
   EXPECT_FALSE(has_variable(env, "CODEX_API_KEY"));
   EXPECT_TRUE(has_variable(env, "QUILLMAR_ART_TEST_KEPT"));
   EXPECT_TRUE(has_variable(env, "PATH"));
+  // The run blocks SIGPIPE for its own writes; the agent must not inherit that.
+  const std::string blocked = read_file(agent.record() / "blocked");
+  ASSERT_EQ(blocked.rfind("SigBlk:", 0), 0u) << blocked;
+  const unsigned long long mask = std::stoull(blocked.substr(7), nullptr, 16);
+  EXPECT_EQ(mask & (1ULL << (SIGPIPE - 1)), 0u) << blocked;
 }
 
 TEST(GenerateArt, FindsAgentFirstOnPath) {
