@@ -7,7 +7,14 @@ namespace quillmar::commands {
 
 namespace {
 
-std::string quoted(std::string_view name) { return "`" + std::string(name) + "`"; }
+std::string quoted(std::string_view name) {
+  std::string text;
+  text.reserve(name.size() + 2);
+  text.push_back('`');
+  text.append(name);
+  text.push_back('`');
+  return text;
+}
 
 std::string wrong_type(const nlohmann::json& value, std::string_view expected) {
   return "invalid type: " + store::describe_value(value) + ", expected " + std::string(expected);

@@ -1,0 +1,115 @@
+// Evaluates script in the program's page through WebKit's remote inspector
+// (enabled by WEBKIT_INSPECTOR_HTTP_SERVER in the test's environment only).
+// Used where WebDriver cannot help: automation sessions keep their storage
+// in memory, so only an ordinary run shows what the profile folder keeps.
+//
+// Needs Node's WebSocket client (node --experimental-websocket on Node 20).
+
+import { sleep } from "./webdriver.mjs";
+
+/** The inspector socket of the first page showing `url`, once it is listed. */
+async function pageSocket(port, url, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    try {
+      const html = await (await fetch(`http://127.0.0.1:${port}/`)).text();
+      const rows = html.split("<tr>").slice(1);
+      const row = rows.find((r) => r.includes(url)) ?? (rows.length === 1 ? rows[0] : undefined);
+      const path = row?.match(/host \+ '(\/socket\/[^']+)'/)?.[1];
+      if (path) return `ws://127.0.0.1:${port}${path}`;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error(`no inspectable page at ${url}`);
+}
+
+export class PageInspector {
+  static async connect(port, url, timeoutMs = 15000) {
+    const socket = new WebSocket(await pageSocket(port, url, timeoutMs));
+    const inspector = new PageInspector(socket);
+    await new Promise((resolve, reject) => {
+      socket.addEventListener("open", resolve, { once: true });
+      socket.addEventListener("error", () => reject(new Error("inspector socket failed")), {
+        once: true,
+      });
+    });
+    const deadline = Date.now() + timeoutMs;
+    while (!inspector.target && Date.now() < deadline) await sleep(50);
+    if (!inspector.target) throw new Error("the inspector named no page target");
+    return inspector;
+  }
+
+  constructor(socket) {
+    this.socket = socket;
+    this.target = null;
+    this.nextId = 1;
+    this.pending = new Map();
+    socket.addEventListener("message", (event) => this.receive(JSON.parse(event.data)));
+  }
+
+  receive(message) {
+    if (message.method === "Target.targetCreated") {
+      if (!message.params.targetInfo.isProvisional) this.target = message.params.targetInfo.targetId;
+    } else if (message.method === "Target.didCommitProvisionalTarget") {
+      // The page moved to a new web process when it navigated.
+      this.target = message.params.newTargetId;
+    } else if (message.method === "Target.dispatchMessageFromTarget") {
+      const inner = JSON.parse(message.params.message);
+      const waiting = this.pending.get(inner.id);
+      if (waiting) {
+        this.pending.delete(inner.id);
+        waiting(inner);
+      }
+    }
+  }
+
+  /** The value of `expression` (awaited when it is a promise). */
+  evaluate(expression) {
+    const id = this.nextId++;
+    const inner = {
+      id,
+      method: "Runtime.evaluate",
+      params: { expression, returnByValue: true, awaitPromise: true },
+    };
+    const answer = new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`no answer to: ${expression}`));
+      }, 5000);
+      this.pending.set(id, (reply) => {
+        clearTimeout(timer);
+        resolve(reply);
+      });
+    });
+    this.socket.send(
+      JSON.stringify({
+        id: this.nextId++,
+        method: "Target.sendMessageToTarget",
+        params: { targetId: this.target, message: JSON.stringify(inner) },
+      }),
+    );
+    return answer.then((reply) => {
+      if (reply.error || reply.result?.wasThrown) {
+        throw new Error(`evaluation failed: ${JSON.stringify(reply.error ?? reply.result)}`);
+      }
+      return reply.result.result.value;
+    });
+  }
+
+  /** Waits until the page shows `url` and its document has loaded. */
+  async waitForPage(url, timeoutMs = 15000) {
+    const deadline = Date.now() + timeoutMs;
+    while (Date.now() < deadline) {
+      const state = await this.evaluate(`location.href + " " + document.readyState`).catch(() => "");
+      if (state === `${url} complete`) return;
+      await sleep(100);
+    }
+    throw new Error(`the page never showed ${url}`);
+  }
+
+  close() {
+    this.socket.close();
+  }
+}

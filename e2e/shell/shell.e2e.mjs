@@ -1,0 +1,202 @@
+// End-to-end checks of the real program under a display (Xvfb), driven
+// through WebKitWebDriver. Each check prints one line; the script exits
+// non-zero when any fails.
+//
+//   node --experimental-websocket e2e/shell/shell.e2e.mjs <program> <artifacts folder>
+
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync, mkdirSync } from "node:fs";
+import { join } from "node:path";
+import assert from "node:assert/strict";
+
+import { PageInspector } from "./inspector.mjs";
+import { Driver, freePort, programEnv, sleep, sqlite, tempTree, waitFor } from "./webdriver.mjs";
+
+const PAGE = "quillmar://app/index.html";
+
+const [program, artifacts] = process.argv.slice(2);
+if (!program || !artifacts) {
+  console.error("usage: shell.e2e.mjs <program> <artifacts folder>");
+  process.exit(2);
+}
+mkdirSync(artifacts, { recursive: true });
+
+// Only the test harness turns the web process sandbox off: inside these
+// containers it cannot reach the driver's inspector socket.
+const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
+
+let failures = 0;
+async function check(name, body) {
+  try {
+    await body();
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    failures++;
+    console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
+  }
+}
+
+const event = (id) => ({
+  id,
+  workId: "work-e2e",
+  context: "lettering",
+  type: "letter_placed",
+  schemaVersion: 1,
+  at: "2026-12-14T10:00:00.000Z",
+  actor: { kind: "user" },
+  payload: { page: 1, label: "p1" },
+});
+
+/** The X window named `title` with its size, from the display's window tree. */
+function xWindow(title) {
+  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  const line = tree.split("\n").find((l) => l.includes(`"${title}": ("${title}"`));
+  if (!line) return null;
+  const size = line.match(/\s(\d+)x(\d+)[+-]/);
+  return { line: line.trim(), width: Number(size?.[1]), height: Number(size?.[2]) };
+}
+
+const tree = tempTree("main");
+const driver = await Driver.start(programEnv(tree, harnessEnv));
+try {
+  let session = await driver.newSession(program);
+
+  await check("the window opens with its title and size", async () => {
+    const rect = await session.windowRect();
+    assert.equal(rect.width, 1320);
+    assert.equal(rect.height, 860);
+    const window = await waitFor(() => xWindow("quillmar"));
+    assert.ok(window, "no X window titled quillmar");
+    assert.equal(window.width, 1320, window.line);
+    assert.equal(window.height, 860, window.line);
+  });
+
+  await check("the page loads from the embedded assets", async () => {
+    assert.equal(await session.url(), "quillmar://app/index.html");
+    const page = await waitFor(() =>
+      session.execute(`
+        const root = document.getElementById("root");
+        if (!root || root.childElementCount === 0) return null;
+        return {
+          title: document.title,
+          modules: [...document.querySelectorAll('script[type="module"]')].map((s) => s.src),
+          resources: performance.getEntriesByType("resource").map((r) => r.name),
+          bridge: typeof window.__quillmar?.invoke,
+        };`),
+    );
+    assert.ok(page, "the page's module script never mounted the interface");
+    assert.ok(page.modules.length > 0, "no module script");
+    for (const url of [...page.modules, ...page.resources]) {
+      assert.ok(url.startsWith("quillmar://app/"), `not from the embedded assets: ${url}`);
+    }
+    assert.equal(page.bridge, "function");
+  });
+
+  await check("an appended event loads back through the bridge into events.sqlite3", async () => {
+    const appended = await session.invoke("quil_events_append", { events: [event("e2e-1")] });
+    assert.deepEqual(appended, { ok: null });
+    const loaded = await session.invoke("quil_events_load", { workId: "work-e2e" });
+    assert.deepEqual(loaded, { ok: [event("e2e-1")] });
+    const path = await session.invoke("quil_store_path", {});
+    assert.equal(path.ok, join(tree.dataDir, "events.sqlite3"));
+    assert.equal(sqlite(path.ok, "SELECT id || ' ' || work_id FROM events"), "e2e-1 work-e2e");
+  });
+
+  await check("a store rejection arrives as an object", async () => {
+    const again = await session.invoke("quil_events_append", { events: [event("e2e-1")] });
+    assert.deepEqual(again, { err: { ids: ["e2e-1"], kind: "duplicate" } });
+    const broken = await session.invoke("quil_events_append", {
+      events: [{ ...event("e2e-2"), schemaVersion: 0 }],
+    });
+    assert.deepEqual(broken, {
+      err: { kind: "broken", problems: ["[0] schemaVersion が 1 以上でない: 0"] },
+    });
+  });
+
+  await check("argument faults arrive as texts", async () => {
+    const missing = await session.invoke("quil_events_load", {});
+    assert.equal(typeof missing.err, "string");
+    assert.match(missing.err, /workId/);
+    const unknown = await session.invoke("quil_nothing", {});
+    assert.match(unknown.err, /quil_nothing/);
+  });
+
+  await check("facility commands follow the permission set", async () => {
+    assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: "0.1.2" });
+    const exit = await session.invoke("plugin:process|exit", {});
+    assert.equal(typeof exit.err, "string");
+    assert.match(exit.err, /not allowed/);
+    const update = await session.invoke("plugin:updater|check", {});
+    assert.equal(typeof update.err, "string");
+  });
+
+  await check("the program ends when its window closes", async () => {
+    const shot = join(artifacts, "shell-window.png");
+    execFileSync("import", ["-window", "root", shot]);
+    assert.ok(existsSync(shot));
+    await session.close();
+    const ended = await waitFor(() => driver.programPids().length === 0, 15000);
+    assert.ok(ended, "the program did not end when its window closed");
+  });
+} finally {
+  driver.stop();
+}
+
+// Automation sessions keep the page's storage in memory, so the profile
+// folder is checked through two ordinary runs, reached by the inspector.
+await check("the language setting survives a restart", async () => {
+  const profile = tempTree("profile");
+  const run = async (expression) => {
+    const port = await freePort();
+    const child = spawn(program, [], {
+      env: programEnv(profile, { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` }),
+      stdio: "ignore",
+    });
+    const exited = new Promise((resolve) => child.on("exit", resolve));
+    try {
+      const page = await PageInspector.connect(port, PAGE);
+      await page.waitForPage(PAGE);
+      const value = await page.evaluate(expression);
+      page.close();
+      // Give the web view's storage time to reach the disk.
+      await sleep(1500);
+      return value;
+    } finally {
+      child.kill("SIGTERM");
+      await exited;
+    }
+  };
+  assert.equal(await run(`localStorage.setItem("quil.lang", "en"); localStorage.getItem("quil.lang")`), "en");
+  assert.equal(await run(`localStorage.getItem("quil.lang")`), "en");
+  assert.ok(existsSync(join(profile.root, "state", "app.quillmar.desktop")), "no profile folder");
+});
+
+await check("a newer database ends the program with code 101 and the store's message", async () => {
+  const newer = tempTree("newer");
+  mkdirSync(newer.dataDir, { recursive: true });
+  sqlite(join(newer.dataDir, "events.sqlite3"), "PRAGMA user_version = 2;");
+  const child = spawn(program, [], {
+    env: programEnv(newer, harnessEnv),
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  const code = await new Promise((resolve) => {
+    const timer = setTimeout(() => child.kill("SIGKILL"), 30000);
+    child.on("exit", (status) => {
+      clearTimeout(timer);
+      resolve(status);
+    });
+  });
+  assert.equal(code, 101, stderr);
+  assert.ok(
+    stderr.includes(
+      "この版より新しいデータベース（user_version=2 > 1）。新しい版のアプリで開いたファイルを古い版で開こうとしている",
+    ),
+    stderr,
+  );
+  assert.equal(sqlite(join(newer.dataDir, "events.sqlite3"), "PRAGMA user_version;"), "2");
+});
+
+console.log(failures === 0 ? "all shell checks passed" : `${failures} shell check(s) failed`);
+process.exit(failures === 0 ? 0 : 1);

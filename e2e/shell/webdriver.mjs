@@ -1,0 +1,202 @@
+// A small WebDriver client over Node's built-in fetch, for driving the real
+// program through WebKitWebDriver, and the helpers to start both.
+
+import { spawn, execFileSync } from "node:child_process";
+import { createServer } from "node:net";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** A temporary XDG tree: the program's data, state and home folders. */
+export function tempTree(label) {
+  const root = mkdtempSync(join(tmpdir(), `quillmar-e2e-${label}-`));
+  for (const folder of ["data", "state", "home"]) mkdirSync(join(root, folder));
+  return {
+    root,
+    env: {
+      HOME: join(root, "home"),
+      XDG_DATA_HOME: join(root, "data"),
+      XDG_STATE_HOME: join(root, "state"),
+    },
+    dataDir: join(root, "data", "app.quillmar.desktop"),
+  };
+}
+
+/** Environment for a run of the program in `tree` on the given display. */
+export function programEnv(tree, extra = {}) {
+  const env = { ...process.env, ...tree.env, ...extra };
+  delete env.XDG_CONFIG_HOME;
+  return env;
+}
+
+export class WebDriverError extends Error {}
+
+/** One WebKitWebDriver process. */
+export class Driver {
+  static async start(env) {
+    const port = await freePort();
+    const child = spawn("WebKitWebDriver", [`--port=${port}`], {
+      env,
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    let log = "";
+    child.stderr.on("data", (chunk) => (log += chunk));
+    const driver = new Driver(child, `http://127.0.0.1:${port}`, () => log);
+    for (let i = 0; i < 100; i++) {
+      try {
+        const status = await driver.request("GET", "/status");
+        if (status.ready !== false) return driver;
+      } catch {
+        // not listening yet
+      }
+      await sleep(50);
+    }
+    child.kill();
+    throw new WebDriverError("WebKitWebDriver did not start");
+  }
+
+  constructor(child, base, log) {
+    this.child = child;
+    this.base = base;
+    this.log = log;
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(this.base + path, {
+      method,
+      headers: body === undefined ? {} : { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const reply = await response.json();
+    if (!response.ok) {
+      const error = reply.value ?? {};
+      throw new WebDriverError(`${method} ${path}: ${error.error}: ${error.message}`);
+    }
+    return reply.value;
+  }
+
+  /** Starts the program (with --automation) in a new session. */
+  async newSession(binary) {
+    const value = await this.request("POST", "/session", {
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+        },
+      },
+    });
+    return new Session(this, value.sessionId);
+  }
+
+  /** The program processes the driver started (its direct children). */
+  programPids() {
+    return childPids(this.child.pid);
+  }
+
+  stop() {
+    this.child.kill();
+  }
+}
+
+export class Session {
+  constructor(driver, id) {
+    this.driver = driver;
+    this.id = id;
+  }
+
+  request(method, path, body) {
+    return this.driver.request(method, `/session/${this.id}${path}`, body);
+  }
+
+  url() {
+    return this.request("GET", "/url");
+  }
+  title() {
+    return this.request("GET", "/title");
+  }
+  windowRect() {
+    return this.request("GET", "/window/rect");
+  }
+  execute(script, args = []) {
+    return this.request("POST", "/execute/sync", { script, args });
+  }
+  /** Runs `body` (an async function's text taking `args`) and returns its result. */
+  executeAsync(body, args = []) {
+    const script = `const done = arguments[arguments.length - 1];
+      (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1))
+        .then((value) => done({ value }), (error) => done({ thrown: error instanceof Error ? String(error) : error }));`;
+    return this.request("POST", "/execute/async", { script, args }).then((reply) => {
+      if (reply && Object.prototype.hasOwnProperty.call(reply, "thrown")) {
+        throw new WebDriverError(`page script failed: ${JSON.stringify(reply.thrown)}`);
+      }
+      return reply.value;
+    });
+  }
+  /** Calls the bridge and returns {ok} or {err}, as the page would see it. */
+  invoke(command, args) {
+    return this.executeAsync(
+      `try { return { ok: await window.__quillmar.invoke(args[0], args[1]) }; }
+       catch (err) { return { err }; }`,
+      [command, args],
+    );
+  }
+  async close() {
+    try {
+      await this.request("DELETE", "");
+    } catch {
+      // the window closing ends the program, which the driver may report as an error
+    }
+  }
+}
+
+/** Direct children of `pid`. */
+export function childPids(pid) {
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (Number(fields[1]) === pid) found.push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
+}
+
+export function processName(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return "";
+  }
+}
+
+export async function waitFor(check, timeoutMs = 10000, stepMs = 50) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) return value;
+    await sleep(stepMs);
+  }
+}
+
+export function sqlite(file, sql) {
+  return execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
+}
+
+export { sleep };

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the end-to-end checks of the desktop program under a private Xvfb
+# display, driven through WebKitWebDriver. Exits non-zero when a check fails.
+#
+#   scripts/e2e-shell.sh [program]     (default: build/release/src/quillmar)
+#
+# A screenshot of the window is left in artifacts/ (not committed).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+program="$(realpath "${1:-$here/build/release/src/quillmar}")"
+artifacts="$here/artifacts"
+mkdir -p "$artifacts"
+
+if [ ! -x "$program" ]; then
+  echo "e2e-shell: no program at $program (build it first)" >&2
+  exit 2
+fi
+
+display_file="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
+
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.05
+done
+if [ ! -s "$display_file" ]; then
+  echo "e2e-shell: Xvfb did not start" >&2
+  exit 2
+fi
+export DISPLAY=":$(head -n1 "$display_file")"
+# No session bus inside the test display; keep GTK from looking for one.
+export GTK_A11Y=none NO_AT_BRIDGE=1
+
+node --experimental-websocket --no-warnings=ExperimentalWarning "$here/e2e/shell/shell.e2e.mjs" "$program" "$artifacts"
