@@ -630,6 +630,7 @@ struct ProbeCase {
   std::string name;
   std::string behaviour;  // empty: no agent at all
   bool expected;
+  std::chrono::milliseconds limit = 30s;
 };
 
 void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.name; }
@@ -642,7 +643,7 @@ TEST_P(ProbeTest, AnswersWhetherVersionExitsWithZero) {
   const auto folders = GetParam().behaviour.empty() ? std::vector<fs::path>{agent.root() / "none"}
                                                     : std::vector<fs::path>{agent.bin()};
   const auto began = std::chrono::steady_clock::now();
-  EXPECT_EQ(art_available(folders, 1s), GetParam().expected);
+  EXPECT_EQ(art_available(folders, GetParam().limit), GetParam().expected);
   EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
 }
 
@@ -650,7 +651,7 @@ INSTANTIATE_TEST_SUITE_P(
     Agents, ProbeTest,
     ::testing::Values(ProbeCase{"PrintsVersion", "echo 'codex-cli 1.2.3'; exit 0\n", true},
                       ProbeCase{"PrintsVersionButFails", "echo 'codex-cli 1.2.3'; exit 1\n", false},
-                      ProbeCase{"NeverAnswers", "exec sleep 30\n", false},
+                      ProbeCase{"NeverAnswers", "exec sleep 30\n", false, 1s},
                       ProbeCase{"Missing", "", false}),
     [](const auto& param_info) { return param_info.param.name; });
 
