@@ -26,6 +26,7 @@ int open_for_reading(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<MappedBytes> MappedBytes::allocate(std::size_t size) {
+  if (size > SIZE_MAX / 2) return std::nullopt;
   const std::size_t rounded =
       (std::max<std::size_t>(size, 1) + kHugePage - 1) / kHugePage * kHugePage;
   // One huge page more than needed, so the start can be aligned to one.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <ostream>
+#include <thread>
 
 #include "art/probe.h"
 #include "art/test_log_lines.h"
@@ -583,6 +584,22 @@ TEST(GenerateArt, SameImageTwiceIsStoredOnce) {
   for (const auto& entry : fs::directory_iterator(agent.art())) stored.push_back(entry.path());
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(read_file(stored[0]), kImageA);
+}
+
+TEST(GenerateArt, ConcurrentRunsEachGetTheirOwnAnswer) {
+  FakeAgent slow, quick;
+  slow.behave("cat > \"$rec/prompt\"\nsleep 1\necho 'slow failure' >&2\nexit 3\n");
+  quick.behave({{"a.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA))})}}, "", 0);
+
+  std::optional<Result<ArtOutcome, ArtIoError>> slow_outcome;
+  std::thread slow_run([&] { slow_outcome.emplace(generate_art(slow.request(), slow.launch())); });
+  const auto quick_outcome = generate_art(quick.request(), quick.launch());
+  slow_run.join();
+
+  ASSERT_TRUE(quick_outcome.ok());
+  EXPECT_EQ(*quick_outcome, ArtOutcome{generated(kImageA)});
+  ASSERT_TRUE(slow_outcome && slow_outcome->ok());
+  EXPECT_EQ(**slow_outcome, ArtOutcome{not_generated(FailureKind::Died, "slow failure\n")});
 }
 
 TEST(Sha256Hex, KnownDigests) {
