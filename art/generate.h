@@ -17,7 +17,7 @@ namespace quillmar::art {
 // An input/output failure of a run: a folder that cannot be created, a prompt
 // that cannot be written, streams that cannot be read, a child that cannot be
 // waited for, an image that cannot be stored. Its text is the system's message
-// followed by its error number.
+// followed by its error number, or GLib's description where GLib did the work.
 struct ArtIoError {
   std::string message;
 };
