@@ -8,7 +8,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 debian_packages=(
   build-essential cmake ninja-build pkg-config clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev sqlite3 nlohmann-json3-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libsimdjson-dev
   libglib2.0-dev libsodium-dev libbrotli-dev
   libgtk-4-dev libwebkitgtk-6.0-dev webkit2gtk-driver
   xvfb xauth imagemagick fonts-noto-cjk
