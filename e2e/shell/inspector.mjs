@@ -65,19 +65,14 @@ export class PageInspector {
     }
   }
 
-  /** The value of `expression` (awaited when it is a promise). */
-  evaluate(expression) {
+  /** Sends one protocol command to the page target and returns its reply. */
+  send(method, params, timeoutMs = 5000) {
     const id = this.nextId++;
-    const inner = {
-      id,
-      method: "Runtime.evaluate",
-      params: { expression, returnByValue: true, awaitPromise: true },
-    };
     const answer = new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
         this.pending.delete(id);
-        reject(new Error(`no answer to: ${expression}`));
-      }, 5000);
+        reject(new Error(`no answer to ${method}`));
+      }, timeoutMs);
       this.pending.set(id, (reply) => {
         clearTimeout(timer);
         resolve(reply);
@@ -87,15 +82,33 @@ export class PageInspector {
       JSON.stringify({
         id: this.nextId++,
         method: "Target.sendMessageToTarget",
-        params: { targetId: this.target, message: JSON.stringify(inner) },
+        params: { targetId: this.target, message: JSON.stringify({ id, method, params }) },
       }),
     );
-    return answer.then((reply) => {
-      if (reply.error || reply.result?.wasThrown) {
-        throw new Error(`evaluation failed: ${JSON.stringify(reply.error ?? reply.result)}`);
-      }
-      return reply.result.result.value;
-    });
+    return answer;
+  }
+
+  /** The value of `expression`, awaited when it is a promise. */
+  async evaluate(expression, timeoutMs = 5000) {
+    let reply = await this.send("Runtime.evaluate", { expression, returnByValue: false });
+    const value = reply.result?.result;
+    if (!reply.error && !reply.result?.wasThrown && value?.className === "Promise") {
+      reply = await this.send(
+        "Runtime.awaitPromise",
+        { promiseObjectId: value.objectId, returnByValue: true },
+        timeoutMs,
+      );
+    } else if (!reply.error && !reply.result?.wasThrown && value?.objectId) {
+      reply = await this.send("Runtime.callFunctionOn", {
+        objectId: value.objectId,
+        functionDeclaration: "function () { return this; }",
+        returnByValue: true,
+      });
+    }
+    if (reply.error || reply.result?.wasThrown) {
+      throw new Error(`evaluation failed: ${JSON.stringify(reply.error ?? reply.result)}`);
+    }
+    return reply.result.result.value;
   }
 
   /** Waits until the page shows `url` and its document has loaded. */

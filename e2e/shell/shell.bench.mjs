@@ -3,31 +3,20 @@
 // through the bridge (median of 200), the stripped executable's size and
 // the resident memory of the program's processes with the page loaded.
 //
-//   node e2e/shell/shell.bench.mjs <program>
+//   node --experimental-websocket e2e/shell/shell.bench.mjs <program>
 
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { Driver, childPids, processName, programEnv, tempTree, waitFor } from "./webdriver.mjs";
+import { PageInspector } from "./inspector.mjs";
+import { childPids, freePort, processName, programEnv, sleep, tempTree } from "./webdriver.mjs";
 
 const [program] = process.argv.slice(2);
 if (!program) {
   console.error("usage: shell.bench.mjs <program>");
   process.exit(2);
-}
-
-const ticksPerSecond = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
-
-/** Wall-clock time (ms since the epoch) at which a process started. */
-function processStart(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-  const startTicks = Number(fields[19]);
-  const uptime = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]);
-  const bootMs = Date.now() - uptime * 1000;
-  return bootMs + (startTicks / ticksPerSecond) * 1000;
 }
 
 function residentKiB(pid) {
@@ -48,54 +37,82 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
+const PAGE = "quillmar://app/index.html";
+
+/** Proportional set size: shared pages split among the processes using them. */
+function proportionalKiB(pid) {
+  try {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    return Number(rollup.match(/Pss:\s+(\d+)/)?.[1] ?? 0);
+  } catch {
+    return 0;
+  }
+}
+
+// An ordinary run, as a user starts it (web process sandbox on); the page is
+// reached through the web inspector, which only this benchmark enables.
 const tree = tempTree("bench");
-const driver = await Driver.start(
-  programEnv(tree, { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" }),
-);
+const port = await freePort();
+const spawnedAt = Date.now();
+const child = spawn(program, [], {
+  env: programEnv(tree, { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` }),
+  stdio: "ignore",
+});
+const exited = new Promise((resolve) => child.on("exit", resolve));
 try {
-  const session = await driver.newSession(program);
-  const [pid] = driver.programPids();
+  const page = await PageInspector.connect(port, PAGE);
+  await page.waitForPage(PAGE);
 
   // Module scripts run after parsing and before DOMContentLoaded; the start
   // of that event is when the page's first script has run.
-  const firstScript = await waitFor(() =>
-    session.execute(`
-      const nav = performance.getEntriesByType("navigation")[0];
-      if (!nav || nav.domContentLoadedEventStart === 0) return null;
-      return performance.timeOrigin + nav.domContentLoadedEventStart;`),
-  );
-  const startMs = firstScript - processStart(pid);
+  const firstScript = await page.evaluate(`(() => {
+    const nav = performance.getEntriesByType("navigation")[0];
+    return performance.timeOrigin + nav.domContentLoadedEventStart;
+  })()`);
+  const startMs = firstScript - spawnedAt;
 
-  const rounds = await session.executeAsync(`
-    const times = [];
-    for (let i = 0; i < 200; i++) {
-      const event = { id: "bench-" + i, workId: "bench", context: "lettering", type: "letter_placed",
-        schemaVersion: 1, at: new Date().toISOString(), actor: { kind: "user" }, payload: { i } };
+  // The page's clock ticks in whole milliseconds, so each of the 200 samples
+  // times ten appends of one event each, one after the other.
+  const samples = await page.evaluate(`(async () => {
+    const perCall = [];
+    let n = 0;
+    for (let sample = 0; sample < 200; sample++) {
       const t0 = performance.now();
-      await window.__quillmar.invoke("quil_events_append", { events: [event] });
-      times.push(performance.now() - t0);
+      for (let k = 0; k < 10; k++) {
+        const event = { id: "bench-" + n++, workId: "bench", context: "lettering",
+          type: "letter_placed", schemaVersion: 1, at: new Date().toISOString(),
+          actor: { kind: "user" }, payload: { n } };
+        await window.__quillmar.invoke("quil_events_append", { events: [event] });
+      }
+      perCall.push((performance.now() - t0) / 10);
     }
-    return times;`);
+    return perCall;
+  })()`, 60000);
+  page.close();
 
-  await new Promise((resolve) => setTimeout(resolve, 1000));
-  const processes = processTree(pid).map((p) => ({ name: processName(p), kib: residentKiB(p) }));
-  const totalKiB = processes.reduce((sum, p) => sum + p.kib, 0);
+  await sleep(1000);
+  const processes = processTree(child.pid).map((p) => ({
+    name: processName(p),
+    rss: residentKiB(p),
+    pss: proportionalKiB(p),
+  }));
+  const sum = (key) => processes.reduce((total, p) => total + p[key], 0) / 1024;
 
   const stripped = join(mkdtempSync(join(tmpdir(), "quillmar-strip-")), "quillmar");
   execFileSync("strip", ["-o", stripped, program]);
 
   console.log(`cold start to the page's first script: ${startMs.toFixed(0)} ms (goal < 600 ms)`);
   console.log(
-    `quil_events_append round trip, median of ${rounds.length}: ${median(rounds).toFixed(3)} ms ` +
-      `(min ${Math.min(...rounds).toFixed(3)}, max ${Math.max(...rounds).toFixed(3)}; goal < 2 ms)`,
+    `quil_events_append round trip, median of ${samples.length}: ${median(samples).toFixed(2)} ms ` +
+      `(min ${Math.min(...samples).toFixed(2)}, max ${Math.max(...samples).toFixed(2)}; goal < 2 ms)`,
   );
   console.log(`stripped executable: ${(statSync(stripped).size / 1024).toFixed(0)} KiB`);
   console.log(
-    `resident memory with the page loaded: ${(totalKiB / 1024).toFixed(1)} MiB (` +
-      processes.map((p) => `${p.name} ${(p.kib / 1024).toFixed(1)}`).join(", ") +
+    `memory with the page loaded: RSS ${sum("rss").toFixed(1)} MiB, PSS ${sum("pss").toFixed(1)} MiB (` +
+      processes.map((p) => `${p.name} ${(p.rss / 1024).toFixed(1)}/${(p.pss / 1024).toFixed(1)}`).join(", ") +
       ")",
   );
-  await session.close();
 } finally {
-  driver.stop();
+  child.kill("SIGTERM");
+  await exited;
 }

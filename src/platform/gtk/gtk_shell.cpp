@@ -90,7 +90,6 @@ class GtkShell final : public DesktopShell {
     if (window_ != nullptr) return;
     create_web_context();
     create_window();
-    webkit_web_view_load_uri(view_, (page_prefix() + spec_.window.page.substr(1)).c_str());
     if (auto ready = on_ready_(); !ready) {
       std::fprintf(stderr, "quillmar: the application could not be set up: %s\n",
                    ready.error().c_str());
@@ -168,6 +167,9 @@ class GtkShell final : public DesktopShell {
     gtk_widget_set_size_request(GTK_WIDGET(window_), spec_.window.min_width,
                                 spec_.window.min_height);
     gtk_window_set_child(window_, GTK_WIDGET(view_));
+    // Start the page, and with it the web process, before the window is
+    // shown, so that both come up side by side.
+    webkit_web_view_load_uri(view_, (page_prefix() + spec_.window.page.substr(1)).c_str());
     gtk_window_present(window_);
   }
 
