@@ -22,3 +22,10 @@ echo "== page: core tests"
 
 echo "== page: in a real browser (Chromium)"
 (cd web && npm run --silent test:browser)
+
+echo "== desktop program: release build"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_TESTS=OFF -DQUILLMAR_BENCHMARKS=OFF >/dev/null
+cmake --build build/release -j "$jobs"
+
+echo "== desktop program: end to end under Xvfb (WebKitWebDriver)"
+scripts/e2e-shell.sh build/release/src/quillmar
