@@ -5,7 +5,7 @@
 //   node --experimental-websocket e2e/shell/shell.e2e.mjs <program> <artifacts folder>
 
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -54,6 +54,36 @@ function xWindow(title) {
   if (!line) return null;
   const size = line.match(/\s(\d+)x(\d+)[+-]/);
   return { line: line.trim(), width: Number(size?.[1]), height: Number(size?.[2]) };
+}
+
+/** Waits for a child to end: its exit code and standard error text. */
+function runToEnd(child, timeoutMs = 30000) {
+  let stderr = "";
+  child.stderr?.on("data", (chunk) => (stderr += chunk));
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => child.kill("SIGKILL"), timeoutMs);
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      resolve({ code, stderr });
+    });
+  });
+}
+
+/** Running copies of the program whose data folders lie under `root`, other than `except`. */
+function programsIn(root, except) {
+  return readdirSync("/proc")
+    .filter((entry) => /^\d+$/.test(entry) && Number(entry) !== except)
+    .filter((pid) => {
+      try {
+        return (
+          readFileSync(`/proc/${pid}/comm`, "utf8").trim() === "quillmar" &&
+          readFileSync(`/proc/${pid}/environ`, "utf8").includes(`XDG_DATA_HOME=${root}/`)
+        );
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
 }
 
 const tree = tempTree("main");
@@ -175,19 +205,9 @@ await check("a newer database ends the program with code 101 and the store's mes
   const newer = tempTree("newer");
   mkdirSync(newer.dataDir, { recursive: true });
   sqlite(join(newer.dataDir, "events.sqlite3"), "PRAGMA user_version = 2;");
-  const child = spawn(program, [], {
-    env: programEnv(newer, harnessEnv),
-    stdio: ["ignore", "ignore", "pipe"],
-  });
-  let stderr = "";
-  child.stderr.on("data", (chunk) => (stderr += chunk));
-  const code = await new Promise((resolve) => {
-    const timer = setTimeout(() => child.kill("SIGKILL"), 30000);
-    child.on("exit", (status) => {
-      clearTimeout(timer);
-      resolve(status);
-    });
-  });
+  const { code, stderr } = await runToEnd(
+    spawn(program, [], { env: programEnv(newer, harnessEnv), stdio: ["ignore", "ignore", "pipe"] }),
+  );
   assert.equal(code, 101, stderr);
   assert.ok(
     stderr.includes(
@@ -196,6 +216,42 @@ await check("a newer database ends the program with code 101 and the store's mes
     stderr,
   );
   assert.equal(sqlite(join(newer.dataDir, "events.sqlite3"), "PRAGMA user_version;"), "2");
+});
+
+await check("without a display the program ends with code 101 and its start-up text", async () => {
+  const bare = tempTree("bare");
+  const env = programEnv(bare, harnessEnv);
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const { code, stderr } = await runToEnd(spawn(program, [], { env, stdio: ["ignore", "ignore", "pipe"] }));
+  assert.equal(code, 101, stderr);
+  assert.match(stderr, /^quillmar を起動できませんでした: /m);
+});
+
+await check("a restart request starts a new copy and ends this one", async () => {
+  const tree = tempTree("restart");
+  const port = await freePort();
+  const child = spawn(program, [], {
+    env: programEnv(tree, { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` }),
+    stdio: "ignore",
+  });
+  const ended = runToEnd(child);
+  let successor = null;
+  try {
+    const page = await PageInspector.connect(port, PAGE);
+    await page.waitForPage(PAGE);
+    // Asked a moment later, so that this evaluation is answered first.
+    await page.evaluate(`setTimeout(() => window.__quillmar.invoke("plugin:process|restart", {}), 100); 0`);
+    page.close();
+    const { code } = await ended;
+    assert.equal(code, 0);
+    // The new copy runs on its own, in the same folders.
+    successor = await waitFor(() => programsIn(tree.root, child.pid)[0], 10000);
+    assert.ok(successor, "no new copy of the program started");
+  } finally {
+    child.kill("SIGTERM");
+    if (successor) process.kill(successor, "SIGTERM");
+  }
 });
 
 console.log(failures === 0 ? "all shell checks passed" : `${failures} shell check(s) failed`);
