@@ -33,4 +33,10 @@ export DISPLAY=":$(head -n1 "$display_file")"
 # No session bus inside the test display; keep GTK from looking for one.
 export GTK_A11Y=none NO_AT_BRIDGE=1
 
-node --experimental-websocket --no-warnings=ExperimentalWarning "$here/e2e/shell/shell.e2e.mjs" "$program" "$artifacts"
+# The checks reach the web inspector over a WebSocket; Node 20 has the client
+# behind a flag.
+node_flags=()
+if [ "$(node -e 'process.stdout.write(typeof WebSocket)')" != function ]; then
+  node_flags=(--experimental-websocket --no-warnings=ExperimentalWarning)
+fi
+node "${node_flags[@]}" "$here/e2e/shell/shell.e2e.mjs" "$program" "$artifacts"

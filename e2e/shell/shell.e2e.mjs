@@ -149,6 +149,23 @@ try {
     assert.match(missing.err, /workId/);
     const unknown = await session.invoke("quil_nothing", {});
     assert.match(unknown.err, /quil_nothing/);
+    const bytes = await session.executeAsync(
+      `try { return { ok: await window.__quillmar.invoke("quil_events_load", new Uint8Array([1, 2])) }; }
+       catch (err) { return { err }; }`,
+    );
+    assert.equal(typeof bytes.err, "string");
+    assert.match(bytes.err, /workId/);
+  });
+
+  await check("a page that opens a new window gets no second view of the app", async () => {
+    const opened = await session.execute(`
+      const a = window.open("quillmar://app/index.html?stage=check", "_blank");
+      const b = window.open("about:blank");
+      return [a === null, b === null];`);
+    assert.deepEqual(opened, [true, true]);
+    const handles = await session.request("GET", "/window/handles");
+    assert.equal(handles.length, 1);
+    assert.equal(await session.url(), PAGE);
   });
 
   await check("facility commands follow the permission set", async () => {
