@@ -15,6 +15,7 @@ import {
   roundHalfEven2,
   sharesLineWith,
   vertexMean,
+  type Extent,
   type PaperGeometry,
   type Polygon,
 } from "./geometry";
@@ -303,7 +304,7 @@ export function checkPageWith(
   }
 
   // 15. Crowded junction: many panel corners meeting near one point.
-  const crowded = crowdedJunction(polys, paper);
+  const crowded = crowdedJunction(polys, extents, paper);
   if (crowded) issues.push({ code: "junction-crowded", at: crowded.at, corners: crowded.corners });
 
   // 16. Tilted tier border.
@@ -389,6 +390,7 @@ export function checkPageWith(
 /** The first rounded corner point around which more than the allowed panels meet. */
 function crowdedJunction(
   polys: readonly Polygon[],
+  extents: readonly Extent[],
   paper: PaperGeometry,
 ): { at: readonly [number, number]; corners: number } | null {
   const window = junctionWindow(paper);
@@ -413,8 +415,13 @@ function crowdedJunction(
     const y = ys[k]!;
     if (!(low < x && x < high && low < y && y < high)) continue;
     let corners = 0;
-    for (const poly of polys) {
-      for (const [vx, vy] of poly) {
+    for (let i = 0; i < polys.length; i++) {
+      // A panel whose extremes lie well away from the point has no corner near it.
+      const e = extents[i]!;
+      if (x < e.minX - 2 * window.x || x > e.maxX + 2 * window.x || y < e.minY - 2 * window.y || y > e.maxY + 2 * window.y) {
+        continue;
+      }
+      for (const [vx, vy] of polys[i]!) {
         if (Math.abs(vx - x) < window.x && Math.abs(vy - y) < window.y) {
           corners++;
           break;
