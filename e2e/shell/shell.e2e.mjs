@@ -53,7 +53,12 @@ function xWindow(title) {
   const line = tree.split("\n").find((l) => l.includes(`"${title}": ("${title}"`));
   if (!line) return null;
   const size = line.match(/\s(\d+)x(\d+)[+-]/);
-  return { line: line.trim(), width: Number(size?.[1]), height: Number(size?.[2]) };
+  return {
+    id: line.trim().split(" ")[0],
+    line: line.trim(),
+    width: Number(size?.[1]),
+    height: Number(size?.[2]),
+  };
 }
 
 /** Waits for a child to end: its exit code and standard error text. */
@@ -99,6 +104,8 @@ try {
     assert.ok(window, "no X window titled quillmar");
     assert.equal(window.width, 1320, window.line);
     assert.equal(window.height, 860, window.line);
+    const icon = execFileSync("xprop", ["-id", window.id, "_NET_WM_ICON"], { encoding: "utf8" });
+    assert.match(icon, /Icon \(\d+ x \d+\)/, "the window has no icon");
   });
 
   await check("the page loads from the embedded assets", async () => {

@@ -43,6 +43,7 @@ using AssetLookup = std::function<std::optional<ServedAsset>(std::string_view pa
 struct ShellSpec {
   std::string app_name;
   std::string version;
+  std::string icon_name;  // the application's identifier names its icon
   WindowSpec window;
   AssetLookup assets;
   // Where the web view keeps its profile (local storage, caches); nothing

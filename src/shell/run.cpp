@@ -61,6 +61,7 @@ platform::ShellSpec shell_spec(const config::AppContext& context,
   platform::ShellSpec spec;
   spec.app_name = context.config.product_name;
   spec.version = context.config.version;
+  spec.icon_name = context.config.identifier;
   spec.window = platform::WindowSpec{
       window.label,
       window.title,

@@ -14,6 +14,8 @@
 #include "src/platform/gtk/gobject_ptr.h"
 #include "src/platform/gtk/reply_responder.h"
 
+extern "C" void quillmar_window_icon_register_resource(void);
+
 namespace quillmar::platform {
 
 namespace {
@@ -163,6 +165,7 @@ class GtkShell final : public DesktopShell {
 
     window_ = GTK_WINDOW(gtk_application_window_new(app_));
     gtk_window_set_title(window_, spec_.window.title.c_str());
+    set_icon();
     gtk_window_set_default_size(window_, spec_.window.width, spec_.window.height);
     gtk_widget_set_size_request(GTK_WIDGET(window_), spec_.window.min_width,
                                 spec_.window.min_height);
@@ -171,6 +174,19 @@ class GtkShell final : public DesktopShell {
     // shown, so that both come up side by side.
     webkit_web_view_load_uri(view_, (page_prefix() + spec_.window.page.substr(1)).c_str());
     gtk_window_present(window_);
+  }
+
+  // The application's own icon, compiled in; the icon theme finds it under
+  // the application's identifier.
+  void set_icon() {
+    [[maybe_unused]] static const bool registered = [] {
+      quillmar_window_icon_register_resource();
+      return true;
+    }();
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(display),
+                                     "/app/quillmar/icons");
+    gtk_window_set_icon_name(window_, spec_.icon_name.c_str());
   }
 
   // Links the page opens in a new window go to the system's browser (or
