@@ -35,9 +35,11 @@ void fail(const std::string& text) {
 std::optional<config::AppContext> build_context() {
   std::optional<config::ContextResult> place;
   std::string failure;
+  // The record moves into the context; nothing keeps another copy.
+  config::AssetRecord record = config::embedded_asset_record();
   auto started = platform::run_on_thread_with_stack(kContextStack, "app-context", [&] {
     try {
-      config::build_context_on_thread(place, config::embedded_asset_record());
+      config::build_context_on_thread(place, std::move(record));
     } catch (const std::exception& error) {
       failure = error.what();
     } catch (...) {
