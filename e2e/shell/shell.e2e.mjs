@@ -5,7 +5,7 @@
 //   node --experimental-websocket e2e/shell/shell.e2e.mjs <program> <artifacts folder>
 
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -92,7 +92,17 @@ function programsIn(root, except) {
 }
 
 const tree = tempTree("main");
-const driver = await Driver.start(programEnv(tree, harnessEnv));
+// A stand-in for the art agent, first on PATH, so that no real agent runs.
+const agentBin = join(tree.root, "bin");
+mkdirSync(agentBin);
+writeFileSync(
+  join(agentBin, "codex"),
+  '#!/bin/sh\n[ "$1" = --version ] && exit 1\ncat >/dev/null\necho "no agent in the tests" >&2\nexit 1\n',
+  { mode: 0o755 },
+);
+const driver = await Driver.start(
+  programEnv(tree, { ...harnessEnv, PATH: `${agentBin}:${process.env.PATH}` }),
+);
 try {
   let session = await driver.newSession(program);
 
@@ -137,6 +147,21 @@ try {
     const path = await session.invoke("quil_store_path", {});
     assert.equal(path.ok, join(tree.dataDir, "events.sqlite3"));
     assert.equal(sqlite(path.ok, "SELECT id || ' ' || work_id FROM events"), "e2e-1 work-e2e");
+  });
+
+  await check("the art commands answer through the bridge", async () => {
+    // The stand-in agent fails its probe and dies on every run.
+    assert.deepEqual(await session.invoke("quil_art_available", {}), { ok: false });
+    assert.deepEqual(await session.invoke("quil_art_read", { sha256: "0".repeat(64) }), { ok: null });
+    const generated = await session.invoke("quil_art_generate", {
+      prompt: "p",
+      mark: "m",
+      model: null,
+      refs: [],
+    });
+    assert.deepEqual(generated, {
+      ok: { ok: "false", kind: "died", said: "no agent in the tests\n", limit_percent: null },
+    });
   });
 
   await check("a store rejection arrives as an object", async () => {
