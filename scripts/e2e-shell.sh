@@ -2,11 +2,18 @@
 # Runs the end-to-end checks of the desktop program under a private Xvfb
 # display, driven through WebKitWebDriver. Exits non-zero when a check fails.
 #
-#   scripts/e2e-shell.sh [program]     (default: build/release/src/quillmar)
+#   scripts/e2e-shell.sh [program]          (default: build/release/src/quillmar)
+#   scripts/e2e-shell.sh --bench [program]  runs the start, round-trip and memory
+#                                           benchmark instead of the checks
 #
 # A screenshot of the window is left in artifacts/ (not committed).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+mode=checks
+if [ "${1:-}" = --bench ]; then
+  mode=bench
+  shift
+fi
 program="$(realpath "${1:-$here/build/release/src/quillmar}")"
 artifacts="$here/artifacts"
 mkdir -p "$artifacts"
@@ -39,4 +46,8 @@ node_flags=()
 if [ "$(node -e 'process.stdout.write(typeof WebSocket)')" != function ]; then
   node_flags=(--experimental-websocket --no-warnings=ExperimentalWarning)
 fi
-node "${node_flags[@]}" "$here/e2e/shell/shell.e2e.mjs" "$program" "$artifacts"
+if [ "$mode" = bench ]; then
+  node "${node_flags[@]}" "$here/e2e/shell/shell.bench.mjs" "$program"
+else
+  node "${node_flags[@]}" "$here/e2e/shell/shell.e2e.mjs" "$program" "$artifacts"
+fi
