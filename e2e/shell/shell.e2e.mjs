@@ -209,9 +209,16 @@ try {
     assert.equal(typeof update.err, "string");
   });
 
+  await check("the window cannot be made smaller than 900 × 600", async () => {
+    const shrunk = await session.request("POST", "/window/rect", { width: 500, height: 400 });
+    assert.deepEqual([shrunk.width, shrunk.height], [900, 600]);
+    const restored = await session.request("POST", "/window/rect", { width: 1320, height: 860 });
+    assert.deepEqual([restored.width, restored.height], [1320, 860]);
+  });
+
   await check("the program ends when its window closes", async () => {
     const shot = join(artifacts, "shell-window.png");
-    execFileSync("import", ["-window", "root", shot]);
+    execFileSync("import", ["-window", "root", "-crop", "1320x860+0+0", shot]);
     assert.ok(existsSync(shot));
     await session.close();
     const ended = await waitFor(() => driver.programPids().length === 0, 15000);
