@@ -209,6 +209,12 @@ try {
     assert.equal(typeof update.err, "string");
   });
 
+  await check("a screenshot of the window is kept", async () => {
+    const shot = join(artifacts, "shell-window.png");
+    execFileSync("import", ["-window", "root", "-crop", "1320x860+0+0", shot]);
+    assert.ok(existsSync(shot));
+  });
+
   await check("the window cannot be made smaller than 900 × 600", async () => {
     const shrunk = await session.request("POST", "/window/rect", { width: 500, height: 400 });
     assert.deepEqual([shrunk.width, shrunk.height], [900, 600]);
@@ -217,9 +223,6 @@ try {
   });
 
   await check("the program ends when its window closes", async () => {
-    const shot = join(artifacts, "shell-window.png");
-    execFileSync("import", ["-window", "root", "-crop", "1320x860+0+0", shot]);
-    assert.ok(existsSync(shot));
     await session.close();
     const ended = await waitFor(() => driver.programPids().length === 0, 15000);
     assert.ok(ended, "the program did not end when its window closed");
