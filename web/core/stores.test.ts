@@ -55,4 +55,23 @@ describe.each([
     store.update(() => 1);
     expect(calls).toBe(1);
   });
+
+  it("still counts a listener once after an earlier remover runs late", () => {
+    // Views subscribe and unsubscribe as they mount and unmount; a remover
+    // kept from an earlier subscription must not leave the listener counted twice.
+    const store = createStore(0);
+    let calls = 0;
+    const listener = () => calls++;
+    const offFirst = store.subscribe(listener);
+    const offSecond = store.subscribe(listener);
+    offFirst();
+    store.subscribe(listener);
+    offSecond();
+    store.subscribe(listener);
+    store.update(() => 1);
+    expect(calls).toBe(1);
+    offFirst();
+    store.update(() => 2);
+    expect(calls).toBe(1);
+  });
 });

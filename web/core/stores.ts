@@ -21,21 +21,17 @@ export type StoreFactory = <T>(initial: T) => ObservableStore<T>;
  */
 export const createReactiveStore: StoreFactory = <T>(initial: T): ObservableStore<T> => {
   const api = createZustandStore<T>()(() => initial);
-  // One wrapper per listener, so a listener added twice is called once and
-  // never sees zustand's second argument.
-  const wrappers = new Map<Listener<T>, (state: T) => void>();
+  // One subscription per listener, so a listener added twice is called once
+  // and never sees zustand's second argument. Any of its removers ends that
+  // one subscription, as in the plain store.
+  const removers = new Map<Listener<T>, () => void>();
   return {
     getState: () => api.getState(),
     subscribe(listener) {
-      let wrapper = wrappers.get(listener);
-      if (!wrapper) {
-        wrapper = (state: T) => listener(state);
-        wrappers.set(listener, wrapper);
-      }
-      const remove = api.subscribe(wrapper);
+      if (!removers.has(listener)) removers.set(listener, api.subscribe((state: T) => listener(state)));
       return () => {
-        remove();
-        wrappers.delete(listener);
+        removers.get(listener)?.();
+        removers.delete(listener);
       };
     },
     update(f) {
