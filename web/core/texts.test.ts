@@ -61,6 +61,14 @@ describe("appTexts", () => {
     ["sfxTag", "［擬音］", "[sfx] "],
     ["close", "閉じる", "Close"],
     ["lines", "セリフ", "Lines"],
+    // Rows whose punctuation an editor could quietly swap for a look-alike.
+    ["composerExample", "例: 「検査して」「写植を見たい」「分担は？」", "e.g. “check it”, “show the lettering”, “what's the split?”"],
+    ["stageOpened", "▸ 工程「{stage}」を開きました", "▸ Opened the “{stage}” stage"],
+    ["artBusy", "**生成中… {label}**（{kind}）。**1枚2〜3分**かかります。残り {left}件。", "**Generating… {label}** ({kind}). **2–3 minutes each.** {left} left."],
+    ["humanShareOf", "人 {percent}%（{total}件）", "Human {percent}% — {total} in the record"],
+    ["bleedCount", "・断ち切り {count}", " · {count} bleeding"],
+    ["weightOfAuthor", "（作者の重要度）", " (the author's weight)"],
+    ["attachSheet", "＋ 紙面を添える", "+ Attach the page"],
   ] as const)("%s", (key, ja, en) => {
     expect(textOf(key, "ja")).toBe(ja);
     expect(textOf(key, "en")).toBe(en);
