@@ -133,13 +133,14 @@ TEST(ArtGenerate, StoresTheImageTheAgentLoggedAndPassesOnlyValidRefs) {
 
 TEST(ArtGenerate, ConcurrentRunsEachGetTheirOwnAnswerShorterFirst) {
   CommandHarness harness;
-  // The agent sleeps for as many tenths of a second as the prompt's last word says.
+  // The agent sleeps for as many seconds as the prompt's last word says.
   FakeAgentOnPath agent(harness.root() / "bin",
-                        "read line; n=${line##* }; sleep 0.$n; echo \"run $n\" >&2; exit 3\n");
+                        "read line; n=${line##* }; sleep $n; echo \"run $n\" >&2; exit 3\n");
   std::vector<std::string> order;
-  auto answers = harness.start(
-      "quil_art_generate", {json{{"prompt", "slow 8\n"}, {"mark", "a"}, {"refs", json::array()}},
-                            json{{"prompt", "fast 1\n"}, {"mark", "b"}, {"refs", json::array()}}});
+  auto answers =
+      harness.start("quil_art_generate",
+                    {json{{"prompt", "slow 1.5\n"}, {"mark", "a"}, {"refs", json::array()}},
+                     json{{"prompt", "fast 0.1\n"}, {"mark", "b"}, {"refs", json::array()}}});
   ASSERT_TRUE(harness.main_thread().pump_until([&] {
     for (std::size_t i = 0; i < answers.size(); ++i) {
       if (answers[i]->settled &&
@@ -150,8 +151,8 @@ TEST(ArtGenerate, ConcurrentRunsEachGetTheirOwnAnswerShorterFirst) {
     return order.size() == answers.size();
   }));
   EXPECT_EQ(order, (std::vector<std::string>{"1", "0"}));
-  EXPECT_EQ(answers[0]->json()["said"], "run 8\n");
-  EXPECT_EQ(answers[1]->json()["said"], "run 1\n");
+  EXPECT_EQ(answers[0]->json()["said"], "run 1.5\n");
+  EXPECT_EQ(answers[1]->json()["said"], "run 0.1\n");
 }
 
 TEST(ArtAvailable, ResolvesWithTheProbesVerdict) {
