@@ -101,5 +101,10 @@ export function chatOperations(ctx: StudioContext) {
     );
   }
 
-  return { say, take };
+  return {
+    say,
+    take,
+    /** A proposal whose first act is being recorded keeps the language it was written in. */
+    taking: (messageId: string) => pendingTakes.has(messageId),
+  };
 }

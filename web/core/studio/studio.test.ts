@@ -857,6 +857,19 @@ describe("take", () => {
     expect(s().nemu).toBe(second);
   });
 
+  it("keeps a take being recorded when the language changes meanwhile", async () => {
+    h.store.hold = true;
+    const taking = h.studio.take(opening().id, "この割りで進める");
+    h.studio.setLang("en");
+    h.store.release();
+    await taking;
+    expect(opening().proposal!.taken).toBe("この割りで進める");
+    expect(lastMessage()).toMatchObject({ text: chatTexts.afterTake.en, stage: "tree" });
+    h.studio.setLang("ja");
+    await h.studio.take(opening().id, "この割りで進める");
+    expect(h.store.appendedTypes()).toEqual(["page_divided"]);
+  });
+
   it("leaves the proposal takeable when the record fails", async () => {
     h.store.failWith = new Error("locked");
     await h.studio.take(opening().id, "この割りで進める");

@@ -104,10 +104,12 @@ export function createStudio(options: StudioOptions): Studio {
   function setLang(lang: Lang): void {
     setCurrentLang(lang);
     options.saveLang?.(lang);
-    // Posted messages stay as written, except an opening nobody answered yet.
+    // Posted messages stay as written, except an opening nobody answered yet;
+    // one whose take is being recorded is already answered.
     change((s) => ({
       lang,
-      messages: openingUntaken(s.messages) ? openingMessages(factory, lang) : s.messages,
+      messages:
+        openingUntaken(s.messages) && !chat.taking(s.messages[1]!.id) ? openingMessages(factory, lang) : s.messages,
     }));
   }
 
