@@ -116,6 +116,8 @@ describe("pointText", () => {
     [[12.96, 0.05], "13.0 0.1"],
     // 0.35 is stored just below 0.35, so it is not a tie.
     [[0.35, 2.45], "0.3 2.5"],
+    // A tip just above or left of the box keeps its sign, as fixed-point text does.
+    [[-0.04, -0], "-0.0 0.0"],
   ] as const)("writes %j as %j", (p, want) => {
     expect(pointText(p)).toBe(want);
   });
