@@ -289,8 +289,9 @@ describe("panel plans", () => {
 
 // The planned lengths of the prose, in visible characters (bold marks and line breaks not counted).
 describe("prose lengths", () => {
+  // A stated range is the span of the texts: the shortest and the longest have those lengths.
   const within = (values: number[], low: number, high: number) =>
-    expect(values.filter((v) => v < low || v > high)).toEqual([]);
+    expect([Math.min(...values), Math.max(...values)]).toEqual([low, high]);
 
   it.each([
     {
@@ -336,8 +337,12 @@ describe("prose lengths", () => {
     expect(work.story.body.reduce((sum, p) => sum + visible(p), 0)).toBe(body[1]);
     expect(work.story.rules).toHaveLength(rules[0] as number);
     within(work.story.rules.map(visible), rules[1] as number, rules[2] as number);
-    within(work.story.chars.map((c) => visible(c.note)), 29, 58);
     expect(work.story.chars.map((c) => c.age)).toEqual(ages);
     expect(work.story.format).toBe(format);
+  });
+
+  it("gives the story characters notes of 29 to 58 characters across both works", () => {
+    const notes = sampleWorks.flatMap((work) => work.story.chars.map((c) => visible(c.note)));
+    expect([Math.min(...notes), Math.max(...notes)]).toEqual([29, 58]);
   });
 });
