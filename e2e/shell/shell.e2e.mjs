@@ -209,6 +209,18 @@ try {
     assert.equal(typeof update.err, "string");
   });
 
+  await check("a page the program did not serve can call nothing", async () => {
+    await session.request("POST", "/url", { url: "data:text/html,<title>elsewhere</title>" });
+    const reply = await session.executeAsync(
+      `return await window.webkit.messageHandlers.quillmar.postMessage({ command: "quil_store_path", args: {} });`,
+    );
+    assert.equal(typeof reply.err, "string");
+    assert.match(reply.err, /not allowed/);
+    assert.equal(await session.execute(`return typeof window.__quillmar;`), "undefined");
+    await session.request("POST", "/url", { url: PAGE });
+    assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: "0.1.2" });
+  });
+
   await check("a screenshot of the window is kept", async () => {
     const shot = join(artifacts, "shell-window.png");
     execFileSync("import", ["-window", "root", "-crop", "1320x860+0+0", shot]);

@@ -11,8 +11,13 @@ std::string not_allowed_text(std::string_view command, std::string_view window_l
 }
 
 void route_call(const Router& router, platform::CommandCall call) {
-  const auto origin = call.local_origin ? config::Origin::local : config::Origin::remote;
-  switch (router.permissions.check(call.command, call.window_label, origin)) {
+  // A page the program did not serve itself (one the view was navigated to)
+  // is granted nothing, the program's own commands included.
+  if (!call.local_origin) {
+    call.responder->reject(not_allowed_text(call.command, call.window_label));
+    return;
+  }
+  switch (router.permissions.check(call.command, call.window_label, config::Origin::local)) {
     case config::Access::own_command: {
       commands::Invocation invocation{std::move(call.command), std::move(call.body), router.app,
                                       std::move(call.responder)};

@@ -2,7 +2,8 @@
 
 // Routes every call from the page: the program's own commands to the
 // dispatcher, facility commands through the permission set to the shell's
-// facilities. Every call is answered exactly once.
+// facilities. Calls from a page the program did not serve are refused.
+// Every call is answered exactly once.
 
 #include <string>
 #include <string_view>

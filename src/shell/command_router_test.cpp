@@ -63,6 +63,14 @@ TEST_F(RouterTest, RefusesFacilityCommandsOutsideTheSet) {
   EXPECT_EQ(restarts_, 0);
 }
 
+TEST_F(RouterTest, RefusesEveryCallFromAPageTheProgramDidNotServe) {
+  for (const char* command : {"quil_events_append", "quil_store_path", "plugin:app|version"}) {
+    EXPECT_TRUE(route(command, json{{"events", json::array()}}, "main", false)
+                    .rejected_with(not_allowed_text(command, "main")))
+        << command;
+  }
+}
+
 TEST_F(RouterTest, AnswersUpdaterCommandsAsNotAvailable) {
   for (const char* command : {"plugin:updater|check", "plugin:updater|download",
                               "plugin:updater|install", "plugin:updater|download_and_install"}) {
