@@ -90,7 +90,7 @@ const spec: WorkSpec = {
             n: 4,
             weight: 3,
             camera: cam("bust"),
-            bg: "軒下の薄暗がり、背後に雨の降る通り",
+            bg: "軒下の薄暗がり、背後に店のガラス戸",
             reserve: ["top-right"],
             chars: [figure(natsu, "left", "少しあきれたように笑う", "祖母を見下ろして首をかしげる")],
             balloons: [
@@ -185,7 +185,7 @@ const spec: WorkSpec = {
             n: 6,
             weight: 4,
             camera: cam("bust"),
-            bg: "軒先から見た雨の通り、にじんだ信号の色、遠くを行く傘の列",
+            bg: "雨越しに見る軒先、ガラス戸に映るにじんだ信号の色と傘の列",
             chars: [
               figure(fumi, "right", "黙って雨を見ている", "孫の隣に立ち、少し顔を上げて前を向く"),
               figure(natsu, "left", "黙って雨を見ている", "祖母より頭ひとつ高い位置で前を向く"),
@@ -228,7 +228,7 @@ const spec: WorkSpec = {
             n: 3,
             weight: 2,
             camera: cam("chest-close-up"),
-            bg: "軒下の薄暗がり、肩越しに見える雨の通り",
+            bg: "軒下の薄暗がり、手前に雨の筋、奥に店の棚",
             chars: [figure(natsu, "left", "照れくさそうに目をそらす", "濡れた肩をすくめる")],
           },
         ],
@@ -238,7 +238,7 @@ const spec: WorkSpec = {
             weight: 2,
             vcut: 6,
             camera: cam("hands-close-up"),
-            bg: "重なった二人の手、その向こうの雨にぼけた通り",
+            bg: "重なった二人の手、その奥にぼけた店のガラス戸",
             reserve: ["top-right"],
             chars: [
               figure(fumi, "right", "少し驚く", "肩から下ろした手を孫に握られる"),
@@ -294,7 +294,7 @@ const spec: WorkSpec = {
             bg: "低く差した黄色い傘の縁、その向こうの灰色の空",
             reserve: ["top-right"],
             chars: [
-              figure(natsu, "left", "祖母の顔をのぞき込む", "傘の下で身をかがめる"),
+              figure(natsu, "left", "少し心配そうな顔", "傘の下で身をかがめ、祖母の顔をのぞき込む"),
               figure(fumi, "right", "少しきょとんとする", "傘を低く差したまま孫を見上げる"),
             ],
             balloons: [{ text: "雨、入ってない？", at: [0.76, 0.29], type: "normal", tail: "bottom-left" }],
