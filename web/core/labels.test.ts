@@ -62,6 +62,20 @@ describe("label tables", () => {
   );
 });
 
+describe("characters that look alike", () => {
+  // Each of these has a near twin on the keyboard or in the font; the shown texts use exactly these.
+  it.each([
+    ["multiplication sign", pageSizeLabels.shinsho.en, "(112\u00d7174)"],
+    ["wave dash", stageNotes.tree.ja, "weight 1\u301c5"],
+    ["en dash", stageNotes.tree.en, "weight 1\u20135"],
+    ["em dash", stageNotes.story.en, "yet** \u2014 no"],
+    ["full-width brackets", balloonTypeLabels.mono.ja, "\uff08\u8aac\u660e\uff09"],
+    ["katakana middle dot", cameraLabel({ shot: "bust", angle: "eye-level" }, "ja"), "\u30fb"],
+  ])("%s", (_name, text, part) => {
+    expect(text).toContain(part);
+  });
+});
+
 describe("getters", () => {
   afterEach(() => setCurrentLang("ja"));
 

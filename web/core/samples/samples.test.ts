@@ -173,6 +173,12 @@ describe("the second work", () => {
 
   it("pulls the top-left bleeding panel's balloon into the basic frame", () => {
     expect(laidOut.pages[2]?.panels[0]?.balloons?.[0]?.at).toEqual([0.76, 0.2877]);
+    // It bleeds top and left; its right side is the odd page's gutter and stays at the frame.
+    const [topRight, topLeft] = laidOut.pages[2]?.panels[0]?.poly ?? [];
+    expect([topRight, topLeft]).toEqual([
+      [0.91, -0.06],
+      [-0.06, -0.06],
+    ]);
     expect(umbrella.nemu.pages[2]?.panels[0]?.balloons?.[0]?.at).toEqual([0.76, 0.28]);
   });
 
