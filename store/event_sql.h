@@ -61,8 +61,6 @@ inline constexpr std::string_view kInsertEventSql =
   "       actor_kind, actor_model, payload\n"                              \
   "  FROM events"
 
-inline constexpr std::string_view kSelectEventsSql = QUILLMAR_EVENT_SELECT_LIST;
-
 inline constexpr std::string_view kLoadEventsSql =
     QUILLMAR_EVENT_SELECT_LIST " WHERE work_id = ?1 ORDER BY at, rowid";
 

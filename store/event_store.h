@@ -40,7 +40,7 @@ class EventStore {
   EventStore(const EventStore&) = delete;
   EventStore& operator=(const EventStore&) = delete;
 
-  // Shared with the operations in event_store.cpp and store_lock.h.
+  // Shared with the operations in event_store.cpp and store_state.h.
   struct State;
   State& state() { return *state_; }
 

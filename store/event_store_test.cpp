@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "store/event_json.h"
@@ -89,6 +90,72 @@ TEST_F(EventStoreTest, AppendedRecordsLoadBackWhole) {
             "null");
   EXPECT_EQ(query_text(connection, "SELECT payload FROM events WHERE id = 'e1'"),
             R"({"a":[3,2,1],"m":{"x":-2,"y":0.5},"z":1})");
+}
+
+// Records the text of every statement the store's connection starts.
+class StatementLog {
+ public:
+  explicit StatementLog(EventStore& store) : store_(store) { trace(this); }
+  ~StatementLog() { trace(nullptr); }
+  StatementLog(const StatementLog&) = delete;
+  StatementLog& operator=(const StatementLog&) = delete;
+
+  std::vector<std::string> take() { return std::exchange(texts_, {}); }
+
+ private:
+  void trace(StatementLog* log) {
+    auto set = with_connection(store_, [log](Connection& connection) -> Result<Unit, StoreError> {
+      sqlite3_trace_v2(connection.get(), log != nullptr ? SQLITE_TRACE_STMT : 0,
+                       log != nullptr ? &StatementLog::record : nullptr, log);
+      return Unit{};
+    });
+    EXPECT_TRUE(set.ok());
+  }
+  static int record(unsigned, void* log, void*, void* text) {
+    static_cast<StatementLog*>(log)->texts_.emplace_back(static_cast<const char*>(text));
+    return 0;
+  }
+
+  EventStore& store_;
+  std::vector<std::string> texts_;
+};
+
+TEST_F(EventStoreTest, RunsTheExactStatementsOfEachOperation) {
+  const std::string insert =
+      "INSERT INTO events\n"
+      "  (id, work_id, context, type, schema_version, at, causation_id, actor_kind, actor_model, "
+      "payload)\n"
+      "  VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
+  const std::string select =
+      "SELECT id, work_id, context, type, schema_version, at, causation_id,\n"
+      "       actor_kind, actor_model, payload\n"
+      "  FROM events";
+  StatementLog log(store());
+
+  ASSERT_TRUE(append_events(store(), {event("a"), event("b"), event("c")}).ok());
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"BEGIN DEFERRED",
+                                                  "SELECT id FROM events WHERE id IN (?, ?, ?)",
+                                                  insert, insert, insert, "COMMIT"}));
+
+  // A stored id ends the batch after the lookup, and the transaction is undone.
+  ASSERT_FALSE(append_events(store(), {event("d"), event("a")}).ok());
+  EXPECT_EQ(log.take(),
+            (std::vector<std::string>{"BEGIN DEFERRED", "SELECT id FROM events WHERE id IN (?, ?)",
+                                      "ROLLBACK"}));
+
+  // Broken and empty batches never reach the database.
+  ASSERT_FALSE(append_events(store(), {event("")}).ok());
+  ASSERT_TRUE(append_events(store(), {}).ok());
+  EXPECT_TRUE(log.take().empty());
+
+  ASSERT_TRUE(load_events(store(), "w1").ok());
+  ASSERT_TRUE(load_context_events(store(), "w1", "lettering").ok());
+  ASSERT_TRUE(list_work_ids(store()).ok());
+  EXPECT_EQ(log.take(),
+            (std::vector<std::string>{
+                select + " WHERE work_id = ?1 ORDER BY at, rowid",
+                select + " WHERE work_id = ?1 AND context = ?2 ORDER BY at, rowid",
+                "SELECT work_id FROM events GROUP BY work_id ORDER BY MIN(at), MIN(rowid)"}));
 }
 
 TEST_F(EventStoreTest, LoadsInLogOrderAcrossBatches) {

@@ -93,8 +93,6 @@ Result<bool, SqliteMessage> Statement::step() {
 
 void Statement::reset() { sqlite3_reset(get()); }
 
-void Statement::clear_bindings() { sqlite3_clear_bindings(get()); }
-
 ColumnType Statement::column_type(int index) const {
   switch (sqlite3_column_type(get(), index)) {
     case SQLITE_INTEGER:

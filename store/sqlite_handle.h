@@ -70,7 +70,6 @@ class Statement {
 
   // Makes the statement ready to run again, keeping its bindings.
   void reset();
-  void clear_bindings();
 
   // Columns are numbered from 0 and valid while a row is ready.
   ColumnType column_type(int index) const;
