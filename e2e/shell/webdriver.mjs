@@ -3,7 +3,7 @@
 
 import { spawn, execFileSync } from "node:child_process";
 import { createServer } from "node:net";
-import { mkdtempSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -20,9 +20,17 @@ export function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+const trees = [];
+// Temporary trees go when the script ends, unless QUILLMAR_KEEP_TREES asks to keep them.
+process.on("exit", () => {
+  if (process.env.QUILLMAR_KEEP_TREES) return;
+  for (const root of trees) rmSync(root, { recursive: true, force: true });
+});
+
 /** A temporary XDG tree: the program's data, state and home folders. */
 export function tempTree(label) {
   const root = mkdtempSync(join(tmpdir(), `quillmar-e2e-${label}-`));
+  trees.push(root);
   for (const folder of ["data", "state", "home"]) mkdirSync(join(root, folder));
   return {
     root,
