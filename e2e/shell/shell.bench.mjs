@@ -6,7 +6,7 @@
 //   node --experimental-websocket e2e/shell/shell.bench.mjs <program>
 
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, statSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -98,15 +98,18 @@ try {
   }));
   const sum = (key) => processes.reduce((total, p) => total + p[key], 0) / 1024;
 
-  const stripped = join(mkdtempSync(join(tmpdir(), "quillmar-strip-")), "quillmar");
+  const stripDir = mkdtempSync(join(tmpdir(), "quillmar-strip-"));
+  const stripped = join(stripDir, "quillmar");
   execFileSync("strip", ["-o", stripped, program]);
+  const strippedBytes = statSync(stripped).size;
+  rmSync(stripDir, { recursive: true, force: true });
 
   console.log(`cold start to the page's first script: ${startMs.toFixed(0)} ms (goal < 600 ms)`);
   console.log(
     `quil_events_append round trip, median of ${samples.length}: ${median(samples).toFixed(2)} ms ` +
       `(min ${Math.min(...samples).toFixed(2)}, max ${Math.max(...samples).toFixed(2)}; goal < 2 ms)`,
   );
-  console.log(`stripped executable: ${(statSync(stripped).size / 1024).toFixed(0)} KiB`);
+  console.log(`stripped executable: ${(strippedBytes / 1024).toFixed(0)} KiB`);
   console.log(
     `memory with the page loaded: RSS ${sum("rss").toFixed(1)} MiB, PSS ${sum("pss").toFixed(1)} MiB (` +
       processes.map((p) => `${p.name} ${(p.rss / 1024).toFixed(1)}/${(p.pss / 1024).toFixed(1)}`).join(", ") +
