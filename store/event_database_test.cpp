@@ -80,6 +80,66 @@ TEST(OpenStore, CreatesANewFileWithTheWholeSchema) {
   EXPECT_EQ(version.value(), 1);
 }
 
+// Every row of `sql`, its columns joined by "|", one row per line.
+std::string rows_of(Connection& connection, const std::string& sql) {
+  std::string out;
+  auto statement = connection.prepare(sql);
+  if (!statement) return "error: " + statement.error();
+  const int columns = sqlite3_column_count(statement->get());
+  while (statement->step().value()) {
+    for (int i = 0; i < columns; ++i) {
+      if (i != 0) out += "|";
+      out += statement->column_text(i);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(OpenStore, GivesTheTablesAndIndexesTheirColumnsInOrder) {
+  ScratchFolder folder;
+  const auto path = folder.file("events.sqlite3");
+  ASSERT_TRUE(open_store(path).ok());
+  auto connection = raw_connection(path);
+  struct Case {
+    std::string sql;
+    std::string rows;
+  };
+  const std::string columns = R"(SELECT name, type, "notnull", pk FROM pragma_table_info)";
+  const std::vector<Case> cases = {
+      {columns + "('events')",
+       "id|TEXT|0|1\n"
+       "work_id|TEXT|1|0\n"
+       "context|TEXT|1|0\n"
+       "type|TEXT|1|0\n"
+       "schema_version|INTEGER|1|0\n"
+       "at|TEXT|1|0\n"
+       "causation_id|TEXT|0|0\n"
+       "actor_kind|TEXT|1|0\n"
+       "actor_model|TEXT|0|0\n"
+       "payload|TEXT|1|0\n"
+       "synced_at|TEXT|0|0\n"},
+      {columns + "('sync_cursors')",
+       "work_id|TEXT|0|1\n"
+       "last_seq|INTEGER|1|0\n"},
+      // Index name, whether it is partial, its columns in key order.
+      {"SELECT il.name, il.partial, (SELECT group_concat(name, ',') FROM "
+       "(SELECT name FROM pragma_index_info(il.name) ORDER BY seqno)) "
+       "FROM pragma_index_list('events') il WHERE il.origin = 'c' ORDER BY il.name",
+       "events_actor_idx|0|work_id,actor_kind,actor_model\n"
+       "events_unsynced_idx|1|synced_at\n"
+       "events_work_at_idx|0|work_id,at\n"
+       "events_work_context_idx|0|work_id,context\n"},
+      {"SELECT count(*) FROM sqlite_master WHERE name = 'events_unsynced_idx' "
+       "AND sql LIKE '%WHERE synced_at IS NULL'",
+       "1\n"},
+      // An ordinary rowid table.
+      {"SELECT count(*) FROM sqlite_master WHERE name = 'events' AND sql LIKE '%WITHOUT ROWID%'",
+       "0\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rows_of(connection, c.sql), c.rows) << c.sql;
+}
+
 TEST(OpenStore, RunsTheBatchAgainOverAPartlyBuiltFile) {
   ScratchFolder folder;
   const auto path = folder.file("events.sqlite3");
