@@ -5,7 +5,14 @@
 //   node --experimental-websocket e2e/shell/shell.e2e.mjs <program> <artifacts folder>
 
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -91,13 +98,31 @@ function programsIn(root, except) {
     .map(Number);
 }
 
+/** The stand-in agent's slow runs: `sleep 60` in the work folder of this tree. */
+function sleepingAgents() {
+  return readdirSync("/proc")
+    .filter((entry) => /^\d+$/.test(entry))
+    .filter((pid) => {
+      try {
+        return (
+          readFileSync(`/proc/${pid}/cmdline`, "utf8") === "sleep\u000060\u0000" &&
+          readlinkSync(`/proc/${pid}/cwd`).startsWith(tree.root)
+        );
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
+}
+
 const tree = tempTree("main");
 // A stand-in for the art agent, first on PATH, so that no real agent runs.
 const agentBin = join(tree.root, "bin");
 mkdirSync(agentBin);
 writeFileSync(
   join(agentBin, "codex"),
-  '#!/bin/sh\n[ "$1" = --version ] && exit 1\ncat >/dev/null\necho "no agent in the tests" >&2\nexit 1\n',
+  '#!/bin/sh\n[ "$1" = --version ] && exit 1\nread line\n' +
+    '[ "$line" = slow ] && exec sleep 60\ncat >/dev/null\necho "no agent in the tests" >&2\nexit 1\n',
   { mode: 0o755 },
 );
 const driver = await Driver.start(
@@ -234,10 +259,19 @@ try {
     assert.deepEqual([restored.width, restored.height], [1320, 860]);
   });
 
-  await check("the program ends when its window closes", async () => {
+  await check("the program ends when its window closes, even during an art run", async () => {
+    // A run whose agent takes a minute; the page does not wait for it.
+    await session.execute(
+      `window.__quillmar.invoke("quil_art_generate", { prompt: "slow\\n", mark: "s", refs: [] });`,
+    );
+    const agent = await waitFor(() => sleepingAgents()[0], 10000);
+    assert.ok(agent, "the slow agent never started");
     await session.close();
     const ended = await waitFor(() => driver.programPids().length === 0, 15000);
     assert.ok(ended, "the program did not end when its window closed");
+    // The agent is neither waited for nor stopped.
+    assert.ok(sleepingAgents().includes(agent), "the agent did not outlive the program");
+    process.kill(agent, "SIGKILL");
   });
 } finally {
   driver.stop();
