@@ -11,12 +11,9 @@
 #include <cstring>
 #include <utility>
 
-#include "art/text_search.h"
-
 namespace quillmar::art {
 namespace {
 
-constexpr std::size_t kChunkSize = 1 << 20;
 constexpr std::size_t kHugePage = 2 << 20;
 
 int open_for_reading(const std::filesystem::path& path) {
@@ -103,35 +100,6 @@ std::optional<std::string_view> FileBuffer::read(const std::filesystem::path& pa
   ::close(fd);
   if (failed) return std::nullopt;
   return std::string_view(whole_.data(), filled);
-}
-
-bool FileBuffer::holds(const std::filesystem::path& path, std::string_view needle) {
-  if (needle.size() >= kChunkSize / 2) {
-    const auto text = read(path);
-    return text && contains(*text, needle);
-  }
-  if (!chunk_.data()) {
-    auto chunk = MappedBytes::allocate(kChunkSize);
-    if (!chunk) return false;
-    chunk_ = std::move(*chunk);
-  }
-  const int fd = open_for_reading(path);
-  if (fd < 0) return false;
-  // The last needle-length-minus-one bytes are kept at the front of the chunk,
-  // so a needle split between two reads is still found.
-  std::size_t kept = 0;
-  bool found = needle.empty();
-  while (!found) {
-    const ssize_t got = ::read(fd, chunk_.data() + kept, kChunkSize - kept);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    const std::string_view window(chunk_.data(), kept + static_cast<std::size_t>(got));
-    found = contains(window, needle);
-    kept = std::min(window.size(), needle.size() - 1);
-    std::memmove(chunk_.data(), window.data() + window.size() - kept, kept);
-  }
-  ::close(fd);
-  return found;
 }
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {

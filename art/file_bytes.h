@@ -41,16 +41,10 @@ class FileBuffer {
   // pipe or device named like a regular file cannot stall the caller.
   std::optional<std::string_view> read(const std::filesystem::path& path);
 
-  // Whether the file holds the needle, read through a small buffer that stays
-  // in the processor's cache; most logs of a walk are only searched, never kept.
-  // False when it cannot be read.
-  bool holds(const std::filesystem::path& path, std::string_view needle);
-
  private:
   bool grow(std::size_t capacity, std::size_t filled);
 
   MappedBytes whole_;
-  MappedBytes chunk_;
 };
 
 // The whole file, or nothing when it cannot be read.

@@ -58,12 +58,9 @@ void for_each_line(std::string_view text, OnLine on_line) {
 }
 
 // The text of a log that belongs to the run: readable, holding the mark and
-// valid UTF-8. The mark is looked for first, without keeping the file, because
-// most logs in the window belong to other runs.
+// valid UTF-8.
 std::optional<std::string_view> read_marked_log(FileBuffer& buffer, const fs::path& path,
                                                 std::string_view mark) {
-  if (!buffer.holds(path, mark)) return std::nullopt;
-  // Read again whole: the agent may still be appending to it.
   const auto text = buffer.read(path);
   if (!text || !contains(*text, mark) || !is_valid_utf8(*text)) return std::nullopt;
   return text;
