@@ -34,13 +34,24 @@ std::size_t skip_spaces(std::string_view line, std::size_t pos) {
   return pos;
 }
 
-// From just after a quoted key: spaces, a colon, spaces. Returns the position
-// after them, or npos with `pos` left at the point reached.
-std::size_t after_colon(std::string_view line, std::size_t& pos) {
-  pos = skip_spaces(line, pos);
-  if (pos >= line.size() || line[pos] != ':') return std::string_view::npos;
-  pos = skip_spaces(line, pos + 1);
-  return pos;
+// Just after the spaces, colon and spaces that follow the next occurrence of
+// the quoted key at or after `pos`, or npos. An occurrence without a colon is
+// passed over and the search goes on from the point reached.
+std::size_t next_value(std::string_view line, std::string_view quoted_key, std::size_t pos) {
+  while ((pos = find_from(line, quoted_key, pos)) != std::string_view::npos) {
+    pos = skip_spaces(line, pos + quoted_key.size());
+    if (pos < line.size() && line[pos] == ':') return skip_spaces(line, pos + 1);
+  }
+  return std::string_view::npos;
+}
+
+// Just after the opening quotation mark of the next string value of the quoted
+// key, or npos; values that are not strings are passed over.
+std::size_t next_string_value(std::string_view line, std::string_view quoted_key, std::size_t pos) {
+  while ((pos = next_value(line, quoted_key, pos)) != std::string_view::npos) {
+    if (pos < line.size() && line[pos] == '"') return pos + 1;
+  }
+  return std::string_view::npos;
 }
 
 template <typename OnLine>
@@ -115,20 +126,13 @@ void walk(int folder_fd, const fs::path& folder, FileTime cutoff,
 // Rule b: the first quoted "result" string value of at least 500 bytes, taken
 // raw up to the next quotation mark.
 std::optional<std::string_view> result_candidate(std::string_view line) {
-  constexpr std::string_view key = "\"result\"";
-  std::size_t pos = 0;
-  while ((pos = find_from(line, key, pos)) != std::string_view::npos) {
-    pos += key.size();
-    if (after_colon(line, pos) == std::string_view::npos) continue;
-    if (pos >= line.size() || line[pos] != '"') continue;
-    const std::size_t open = pos + 1;
+  std::size_t open = 0;
+  while ((open = next_string_value(line, "\"result\"", open)) != std::string_view::npos) {
     const std::size_t close = line.find('"', open);
-    if (close == std::string_view::npos) {
-      pos = open;
-      continue;
-    }
+    // Without a closing quotation mark no further quoted key can follow either.
+    if (close == std::string_view::npos) break;
     if (close - open >= kMinImageText) return line.substr(open, close - open);
-    pos = close + 1;
+    open = close + 1;
   }
   return std::nullopt;
 }
@@ -188,17 +192,16 @@ std::string decode_message(std::string_view raw) {
 
 // The largest "used_percent" number of a rate-limit line, merged into `maximum`.
 void merge_used_percent(std::string_view line, std::optional<double>& maximum) {
-  constexpr std::string_view key = "\"used_percent\"";
-  std::size_t pos = 0;
-  while ((pos = find_from(line, key, pos)) != std::string_view::npos) {
-    pos += key.size();
-    if (after_colon(line, pos) == std::string_view::npos) continue;
-    const std::size_t start = pos;
-    while (pos < line.size() && ((line[pos] >= '0' && line[pos] <= '9') || line[pos] == '.')) ++pos;
+  std::size_t start = 0;
+  while ((start = next_value(line, "\"used_percent\"", start)) != std::string_view::npos) {
+    std::size_t end = start;
+    while (end < line.size() && ((line[end] >= '0' && line[end] <= '9') || line[end] == '.')) ++end;
     double value = 0;
-    const auto [end, ec] = std::from_chars(line.data() + start, line.data() + pos, value);
-    if (start == pos || ec != std::errc{} || end != line.data() + pos) continue;
-    maximum = maximum ? std::max(*maximum, value) : value;
+    const auto [stop, ec] = std::from_chars(line.data() + start, line.data() + end, value);
+    if (end > start && ec == std::errc{} && stop == line.data() + end) {
+      maximum = maximum ? std::max(*maximum, value) : value;
+    }
+    start = end;
   }
 }
 
@@ -264,28 +267,19 @@ std::vector<std::string_view> json_string_values(std::string_view line, std::str
   pattern.reserve(key.size() + 2);
   pattern.append("\"").append(key).append("\"");
   std::vector<std::string_view> values;
-  std::size_t pos = 0;
-  while ((pos = find_from(line, pattern, pos)) != std::string_view::npos) {
-    pos += pattern.size();
-    if (after_colon(line, pos) == std::string_view::npos) continue;
-    if (pos >= line.size() || line[pos] != '"') continue;
-    const std::size_t start = pos + 1;
+  std::size_t start = 0;
+  while ((start = next_string_value(line, pattern, start)) != std::string_view::npos) {
     std::size_t end = start;
-    bool broken_escape = false;
     while (end < line.size() && line[end] != '"') {
       if (line[end] == '\\') {
-        if (end + 1 >= line.size()) {
-          broken_escape = true;
-          break;
-        }
-        end += 2;
-      } else {
+        // A line cut in the middle of an escape drops the value.
+        if (end + 1 == line.size()) return values;
         ++end;
       }
+      ++end;
     }
-    if (broken_escape) break;
-    values.push_back(line.substr(start, std::min(end, line.size()) - start));
-    pos = end + 1;
+    values.push_back(line.substr(start, end - start));
+    start = end + 1;
   }
   return values;
 }
