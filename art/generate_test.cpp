@@ -532,7 +532,7 @@ TEST(GenerateArt, TimedOutAgentIsStoppedAndDied) {
   const auto* failed = std::get_if<NotGenerated>(&*outcome);
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->kind, FailureKind::Died);
-  EXPECT_NE(failed->said.find("時間切れ"), std::string::npos) << failed->said;
+  EXPECT_EQ(failed->said, "codex が 1 秒以内に終わらなかったため、時間切れとして止めました");
   EXPECT_EQ(failed->limit_percent, std::nullopt);
 }
 
