@@ -58,7 +58,9 @@ export function extentOf(polygon: Polygon): Extent {
   let maxX = -Infinity;
   let minY = Infinity;
   let maxY = -Infinity;
-  for (const [x, y] of polygon) {
+  for (let i = 0; i < polygon.length; i++) {
+    const x = polygon[i]![0];
+    const y = polygon[i]![1];
     if (x < minX) minX = x;
     if (x > maxX) maxX = x;
     if (y < minY) minY = y;
@@ -82,7 +84,8 @@ export function clippedSizeMm(polygon: Polygon, paper: PaperGeometry): [number, 
 }
 
 export function clippedSizeMmOf(e: Extent, paper: PaperGeometry): [number, number] {
-  const [W, H] = paper.trimMm;
+  const W = paper.trimMm[0];
+  const H = paper.trimMm[1];
   return [
     Math.max(0, (Math.min(e.maxX, 1) - Math.max(e.minX, 0)) * W),
     Math.max(0, (Math.min(e.maxY, 1) - Math.max(e.minY, 0)) * H),
@@ -100,16 +103,16 @@ function isDegenerate(dx: number, dy: number): boolean {
 
 /** Deviation of an edge from the nearer axis in mm space, 0 to 45 degrees. */
 export function edgeTilt(start: Point, end: Point, paper: PaperGeometry): number {
-  const [W, H] = paper.trimMm;
-  const dx = (end[0] - start[0]) * W;
-  const dy = (end[1] - start[1]) * H;
+  const dx = (end[0] - start[0]) * paper.trimMm[0];
+  const dy = (end[1] - start[1]) * paper.trimMm[1];
   if (isDegenerate(dx, dy)) return 0;
   return tiltOfDelta(dx, dy);
 }
 
 /** Tilt of every non-degenerate edge, in edge order. */
 export function edgeTilts(polygon: Polygon, paper: PaperGeometry): number[] {
-  const [W, H] = paper.trimMm;
+  const W = paper.trimMm[0];
+  const H = paper.trimMm[1];
   const n = polygon.length;
   const tilts: number[] = [];
   for (let i = 0; i < n; i++) {
@@ -131,7 +134,8 @@ export function polygonEdges(polygon: Polygon): Edge[] {
 
 /** [nx, ny, c]: unit normal and offset of the edge's line in mm; a degenerate edge has normal (0, 0). */
 export function edgeLine(edge: Edge, paper: PaperGeometry): [number, number, number] {
-  const [W, H] = paper.trimMm;
+  const W = paper.trimMm[0];
+  const H = paper.trimMm[1];
   const x1 = edge[0][0] * W;
   const y1 = edge[0][1] * H;
   const x2 = edge[1][0] * W;
@@ -156,9 +160,14 @@ export function sharesLineWith(
   otherLine: readonly [number, number, number],
   paper: PaperGeometry,
 ): boolean {
-  const [W, H] = paper.trimMm;
-  const [a, b, c] = line;
-  const [a2, b2, c2] = otherLine;
+  const W = paper.trimMm[0];
+  const H = paper.trimMm[1];
+  const a = line[0];
+  const b = line[1];
+  const c = line[2];
+  const a2 = otherLine[0];
+  const b2 = otherLine[1];
+  const c2 = otherLine[2];
   const k = a * a2 + b * b2;
   if (Math.abs(k) < parallelMinDot) return false;
   if (Math.abs(c - (k > 0 ? c2 : -c2)) > sharedLineMaxOffsetMm) return false;
@@ -187,17 +196,17 @@ export function polygonArea(polygon: Polygon): number {
 export function vertexMean(polygon: Polygon): [number, number] {
   let sx = 0;
   let sy = 0;
-  for (const [x, y] of polygon) {
-    sx += x;
-    sy += y;
+  for (let i = 0; i < polygon.length; i++) {
+    sx += polygon[i]![0];
+    sy += polygon[i]![1];
   }
   return [sx / polygon.length, sy / polygon.length];
 }
 
 /** Clipped width over clipped height in mm; 0 when the height is 0. */
 export function aspectMm(polygon: Polygon, paper: PaperGeometry): number {
-  const [w, h] = clippedSizeMm(polygon, paper);
-  return h === 0 ? 0 : w / h;
+  const size = clippedSizeMm(polygon, paper);
+  return size[1] === 0 ? 0 : size[0] / size[1];
 }
 
 export function isUprightQuad(polygon: Polygon, paper: PaperGeometry): boolean {

@@ -117,9 +117,8 @@ export function checkPageWith(
   const extents = polys.map(extentOf);
   const labels = panels.map((p) => p.label);
   const withBalloon = panels.map(hasBalloon);
-  // Each edge's tilt is measured once; every step reads it from here.
-  const edges = polys.map(polygonEdges);
-  const tilts = edges.map((own) => own.map(([a, b]) => edgeTilt(a, b, paper)));
+  // Each edge's tilt is measured once (edge k runs from vertex k to the next); every step reads it from here.
+  const tilts = polys.map((poly) => edgeTiltsInOrder(poly, paper));
 
   // 1. Count.
   if (n === 1) issues.push({ code: "single-panel" });
@@ -217,6 +216,7 @@ export function checkPageWith(
   // 10. Slanted edges must be cuts shared with a neighbour.
   const unshared: TiltEntry[] = [];
   if (deform > 0) {
+    const edges = polys.map(polygonEdges);
     const lines = edges.map((own) => own.map((edge) => edgeLine(edge, paper)));
     // Whether some edge of another panel lies on this edge's line.
     const shared = (i: number, k: number): boolean => {
@@ -269,8 +269,9 @@ export function checkPageWith(
         issues.push({ code: "layer-rect-invalid", panel: labels[i]!, index, rect });
         return;
       }
-      const [x, y, w, h] = rect;
-      if (Math.min(x, y) < -layerTolerance || x + w > 1 + layerTolerance || y + h > 1 + layerTolerance) {
+      const x = rect[0];
+      const y = rect[1];
+      if (Math.min(x, y) < -layerTolerance || x + rect[2] > 1 + layerTolerance || y + rect[3] > 1 + layerTolerance) {
         issues.push({ code: "layer-out-of-panel", panel: labels[i]!, index, rect });
       }
     });
@@ -309,9 +310,10 @@ export function checkPageWith(
 
   // 16. Tilted tier border.
   tierBorder: for (let i = 0; i < n; i++) {
-    const own = edges[i]!;
-    for (let k = 0; k < own.length; k++) {
-      const [a, b] = own[k]!;
+    const poly = polys[i]!;
+    for (let k = 0; k < poly.length; k++) {
+      const a = poly[k]!;
+      const b = poly[k + 1 === poly.length ? 0 : k + 1]!;
       if (Math.abs(b[0] - a[0]) * W > Math.abs(b[1] - a[1]) * H && tilts[i]![k]! >= slantMinTilt) {
         issues.push({ code: "tier-border-tilted" });
         break tierBorder;
@@ -361,9 +363,9 @@ export function checkPageWith(
   const sign = direction === "ltr" ? -1 : 1;
   const means = polys.map(vertexMean);
   for (let i = 0; i + 1 < n; i++) {
-    const [x1, y1] = means[i]!;
-    const [x2, y2] = means[i + 1]!;
-    if (sign * (x2 - x1) > readingBackAcross && y2 < y1 - readingBackUp) {
+    const from = means[i]!;
+    const to = means[i + 1]!;
+    if (sign * (to[0] - from[0]) > readingBackAcross && to[1] < from[1] - readingBackUp) {
       issues.push({ code: "reading-order-back", from: labels[i]!, to: labels[i + 1]! });
     }
   }
@@ -387,6 +389,14 @@ export function checkPageWith(
   return { page: page.page, issues, metrics };
 }
 
+/** The tilt of every edge in order, a degenerate edge counting 0. */
+function edgeTiltsInOrder(poly: Polygon, paper: PaperGeometry): number[] {
+  const n = poly.length;
+  const tilts = new Array<number>(n);
+  for (let k = 0; k < n; k++) tilts[k] = edgeTilt(poly[k]!, poly[k + 1 === n ? 0 : k + 1]!, paper);
+  return tilts;
+}
+
 /** The first rounded corner point around which more than the allowed panels meet. */
 function crowdedJunction(
   polys: readonly Polygon[],
@@ -394,41 +404,34 @@ function crowdedJunction(
   paper: PaperGeometry,
 ): { at: readonly [number, number]; corners: number } | null {
   const window = junctionWindow(paper);
-  const xs: number[] = [];
-  const ys: number[] = [];
-  for (const poly of polys) {
-    for (const [vx, vy] of poly) {
-      const x = roundHalfEven2(vx);
-      const y = roundHalfEven2(vy);
-      let seen = false;
-      for (let k = 0; k < xs.length && !seen; k++) seen = xs[k] === x && ys[k] === y;
-      if (!seen) {
-        xs.push(x);
-        ys.push(y);
-      }
-    }
-  }
+  const wx = window.x;
+  const wy = window.y;
   const low = junctionEdgeMargin;
   const high = 1 - junctionEdgeMargin;
-  for (let k = 0; k < xs.length; k++) {
-    const x = xs[k]!;
-    const y = ys[k]!;
-    if (!(low < x && x < high && low < y && y < high)) continue;
-    let corners = 0;
-    for (let i = 0; i < polys.length; i++) {
-      // A panel whose extremes lie well away from the point has no corner near it.
-      const e = extents[i]!;
-      if (x < e.minX - 2 * window.x || x > e.maxX + 2 * window.x || y < e.minY - 2 * window.y || y > e.maxY + 2 * window.y) {
-        continue;
-      }
-      for (const [vx, vy] of polys[i]!) {
-        if (Math.abs(vx - x) < window.x && Math.abs(vy - y) < window.y) {
-          corners++;
-          break;
+  // Rounded corner points in panel and vertex order. A point met again counts
+  // the same corners as when first met, when it did not crowd (or the search
+  // would have ended), so repeats need not be dropped to give the first hit.
+  for (let p = 0; p < polys.length; p++) {
+    const points = polys[p]!;
+    for (let k = 0; k < points.length; k++) {
+      const x = roundHalfEven2(points[k]![0]);
+      const y = roundHalfEven2(points[k]![1]);
+      if (!(low < x && x < high && low < y && y < high)) continue;
+      let corners = 0;
+      for (let i = 0; i < polys.length; i++) {
+        // A panel whose extremes lie well away from the point has no corner near it.
+        const e = extents[i]!;
+        if (x < e.minX - 2 * wx || x > e.maxX + 2 * wx || y < e.minY - 2 * wy || y > e.maxY + 2 * wy) continue;
+        const poly = polys[i]!;
+        for (let v = 0; v < poly.length; v++) {
+          if (Math.abs(poly[v]![0] - x) < wx && Math.abs(poly[v]![1] - y) < wy) {
+            corners++;
+            break;
+          }
         }
       }
+      if (corners > maxJunctionCorners) return { at: [x, y], corners };
     }
-    if (corners > maxJunctionCorners) return { at: [x, y], corners };
   }
   return null;
 }

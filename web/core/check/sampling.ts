@@ -129,8 +129,11 @@ function shapeOf(polygon: Polygon): Shape {
   let maxY = -Infinity;
   let rectilinear = true;
   for (let i = 0; i < n; i++) {
-    const [x, y] = polygon[i]!;
-    const [nx, ny] = polygon[i + 1 === n ? 0 : i + 1]!;
+    const x = polygon[i]![0];
+    const y = polygon[i]![1];
+    const next = polygon[i + 1 === n ? 0 : i + 1]!;
+    const nx = next[0];
+    const ny = next[1];
     coords[2 * i] = x;
     coords[2 * i + 1] = y;
     if (y < minY) minY = y;
@@ -298,14 +301,19 @@ function addSpans(sig: Int32Array, at: number, set: SpanSet, result: Int32Array)
   result[1] = fresh;
 }
 
+/** Adds `rows` times each row count to its total. */
+function addRows(rows: number, rowCounts: Int32Array, totals: number[]): void {
+  for (let q = 0; q < totals.length; q++) totals[q]! += rows * rowCounts[q]!;
+}
+
 export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
   const grid = gridFor(paper);
   const panelCount = polygons.length;
   const shapes = polygons.map(shapeOf);
   const voidShapes = voids.map(shapeOf);
   let sigSize = 1;
-  for (const s of shapes) sigSize += 1 + (s.coords.length >> 1);
-  for (const s of voidShapes) sigSize += 1 + (s.coords.length >> 1);
+  for (let q = 0; q < shapes.length; q++) sigSize += 1 + (shapes[q]!.coords.length >> 1);
+  for (let v = 0; v < voidShapes.length; v++) sigSize += 1 + (voidShapes[v]!.coords.length >> 1);
   let sig = new Int32Array(sigSize);
   let prevSig = new Int32Array(sigSize);
   let prevLength = -1;
@@ -325,6 +333,18 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
   const rowTop = new Int32Array(panelCount);
   let rowLive = 0;
   let rowCovered = 0;
+  // Rows that repeat the last measured one, not yet added to the counts.
+  let repeats = 0;
+
+  // Rows crossed by a slanted outline: its crossings may move on every one of them.
+  const everyRow = new Uint8Array(samplingRows);
+  for (const shape of [...shapes, ...voidShapes]) {
+    if (shape.rectilinear) continue;
+    for (let row = 0; row < samplingRows; row++) {
+      const y = grid.ys[row]!;
+      if (!(y >= shape.maxY || y < shape.minY)) everyRow[row] = 1;
+    }
+  }
 
   let r = 0;
   while (r < samplingRows) {
@@ -337,14 +357,20 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
       at = writeCrossings(shapes[q]!, y, grid, sig, at);
     }
     const voidFrom = at;
-    for (const shape of voidShapes) at = writeCrossings(shape, y, grid, sig, at);
+    for (let v = 0; v < voidShapes.length; v++) at = writeCrossings(voidShapes[v]!, y, grid, sig, at);
 
     let same = at === prevLength;
     for (let i = 0; same && i < at; i++) same = sig[i] === prevSig[i];
 
     if (!same) {
+      addRows(repeats, rowInside, inside);
+      addRows(repeats, rowTop, top);
+      live += repeats * rowLive;
+      covered += repeats * rowCovered;
+      repeats = 0;
       claimed.clear();
-      for (const q of topDown) {
+      for (let t = 0; t < panelCount; t++) {
+        const q = topDown[t]!;
         addSpans(sig, panelAt[q]!, claimed, counted);
         rowInside[q] = counted[0]!;
         rowTop[q] = counted[1]!;
@@ -365,22 +391,21 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
     }
 
     // The following rows repeat this one until some outline or the plate may change.
-    let until = Infinity;
-    for (const shape of shapes) until = Math.min(until, steadyUntil(shape, y));
-    for (const shape of voidShapes) until = Math.min(until, steadyUntil(shape, y));
-    const plateEnd = grid.plateUntil[r]!;
     let next = r + 1;
-    while (next < plateEnd && grid.ys[next]! < until) next++;
-    const rows = next - r;
-
-    for (let q = 0; q < panelCount; q++) {
-      inside[q]! += rows * rowInside[q]!;
-      top[q]! += rows * rowTop[q]!;
+    if (!everyRow[r]) {
+      let until = Infinity;
+      for (let q = 0; q < panelCount; q++) until = Math.min(until, steadyUntil(shapes[q]!, y));
+      for (let v = 0; v < voidShapes.length; v++) until = Math.min(until, steadyUntil(voidShapes[v]!, y));
+      const plateEnd = grid.plateUntil[r]!;
+      while (next < plateEnd && grid.ys[next]! < until) next++;
     }
-    live += rows * rowLive;
-    covered += rows * rowCovered;
+    repeats += next - r;
     r = next;
   }
+  addRows(repeats, rowInside, inside);
+  addRows(repeats, rowTop, top);
+  live += repeats * rowLive;
+  covered += repeats * rowCovered;
   return { inside, top, live, covered };
 };
 
