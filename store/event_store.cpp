@@ -157,11 +157,13 @@ Result<Unit, StoreError> append_locked(Connection& connection,
   return Unit{};
 }
 
-// Runs one of the reads: binds the texts, maps every row, all or nothing.
-template <class Row, class MapRow>
+// Runs one of the reads: binds the texts, reads every row straight into a new
+// element of the list (no copy of the record on the way), all or nothing.
+// `read_row(Statement&, Row&)` gives the row's error text, if any.
+template <class Row, class ReadRow>
 Result<std::vector<Row>, StoreError> read_rows(EventStore& store, std::string_view sql,
                                                std::initializer_list<std::string_view> params,
-                                               MapRow map_row) {
+                                               ReadRow read_row) {
   return with_connection(store,
                          [&](Connection& connection) -> Result<std::vector<Row>, StoreError> {
                            auto statement = connection.prepare(sql);
@@ -176,40 +178,84 @@ Result<std::vector<Row>, StoreError> read_rows(EventStore& store, std::string_vi
                              auto ready = statement->step();
                              if (!ready) return Err(failed(std::move(ready).error()));
                              if (!ready.value()) break;
-                             auto row = map_row(*statement);
-                             if (!row) return Err(failed(std::move(row).error()));
-                             rows.push_back(std::move(row).value());
+                             if (auto error = read_row(*statement, rows.emplace_back())) {
+                               return Err(failed(std::move(*error)));
+                             }
                            }
                            return rows;
                          });
 }
+
+using ColumnError = std::optional<std::string>;
 
 std::string invalid_column_type(const Statement& row, int index) {
   return "Invalid column type " + std::string(column_type_name(row.column_type(index))) +
          " at index: " + std::to_string(index) + ", name: " + std::string(row.column_name(index));
 }
 
-Result<std::string, std::string> column_string(const Statement& row, int index) {
+std::string invalid_utf8(int index) {
+  return "Conversion error from type Text at index: " + std::to_string(index) +
+         ", invalid utf-8 sequence";
+}
+
+// The column's text, checked to be UTF-8; valid until the row moves on.
+Result<std::string_view, std::string> column_text_view(const Statement& row, int index) {
   if (row.column_type(index) != ColumnType::Text) return Err(invalid_column_type(row, index));
   const std::string_view text = row.column_text(index);
-  if (!is_valid_utf8(text)) {
-    return Err("Conversion error from type Text at index: " + std::to_string(index) +
-               ", invalid utf-8 sequence");
-  }
-  return std::string(text);
+  if (!is_valid_utf8(text)) return Err(invalid_utf8(index));
+  return text;
 }
 
-Result<std::optional<std::string>, std::string> column_optional_string(const Statement& row,
-                                                                       int index) {
-  if (row.column_type(index) == ColumnType::Null) return std::optional<std::string>();
-  auto text = column_string(row, index);
+// Like column_text_view, but NULL is allowed and gives no text.
+Result<std::optional<std::string_view>, std::string> column_optional_text_view(const Statement& row,
+                                                                               int index) {
+  if (row.column_type(index) == ColumnType::Null) return std::optional<std::string_view>();
+  auto text = column_text_view(row, index);
   if (!text) return Err(std::move(text).error());
-  return std::optional<std::string>(std::move(text).value());
+  return std::optional<std::string_view>(text.value());
 }
 
-Result<std::int64_t, std::string> column_int64(const Statement& row, int index) {
-  if (row.column_type(index) != ColumnType::Integer) return Err(invalid_column_type(row, index));
-  return row.column_int64(index);
+ColumnError read_column(const Statement& row, int index, std::string& out) {
+  auto text = column_text_view(row, index);
+  if (!text) return std::move(text).error();
+  out.assign(text.value());
+  return std::nullopt;
+}
+
+// Reads the columns in the order the log's rows are checked: actor_kind,
+// actor_model and payload first, then id to causation_id; the first column
+// that cannot be read names the error. A payload that is UTF-8 but not JSON
+// is reported after all of them, as its value is converted last.
+ColumnError read_event_row(const Statement& row, EventRecord& record) {
+  auto actor_kind = column_text_view(row, 7);
+  if (!actor_kind) return std::move(actor_kind).error();
+  auto actor_model = column_optional_text_view(row, 8);
+  if (!actor_model) return std::move(actor_model).error();
+  if (row.column_type(9) != ColumnType::Text) return invalid_column_type(row, 9);
+  // Both JSON readers check UTF-8, so the text needs its own check only when
+  // it fails to parse.
+  const std::string_view payload_text = row.column_text(9);
+  auto payload = parse_payload(payload_text);
+  if (!payload && !is_valid_utf8(payload_text)) return invalid_utf8(9);
+
+  const std::pair<int, std::string*> texts[] = {
+      {0, &record.id}, {1, &record.work_id}, {2, &record.context}, {3, &record.type}};
+  for (const auto& [index, slot] : texts) {
+    if (auto error = read_column(row, index, *slot)) return error;
+  }
+  if (row.column_type(4) != ColumnType::Integer) return invalid_column_type(row, 4);
+  record.schema_version = row.column_int64(4);
+  if (auto error = read_column(row, 5, record.at)) return error;
+  auto causation = column_optional_text_view(row, 6);
+  if (!causation) return std::move(causation).error();
+  if (*causation) record.causation_id.emplace(**causation);
+
+  if (actor_kind.value() == "ai") {
+    record.actor = Actor::ai(std::string(actor_model->value_or(std::string_view())));
+  }
+  if (!payload) return "Conversion error from type Text at index: 9, " + payload.error();
+  record.payload = std::move(payload).value();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -280,59 +326,24 @@ Result<Unit, StoreError> append_events(EventStore& store, const std::vector<Even
 
 Result<std::vector<EventRecord>, StoreError> load_events(EventStore& store,
                                                          std::string_view work_id) {
-  return read_rows<EventRecord>(store, kLoadEventsSql, {work_id}, row_to_event);
+  return read_rows<EventRecord>(store, kLoadEventsSql, {work_id}, read_event_row);
 }
 
 Result<std::vector<EventRecord>, StoreError> load_context_events(EventStore& store,
                                                                  std::string_view work_id,
                                                                  std::string_view context) {
-  return read_rows<EventRecord>(store, kLoadContextEventsSql, {work_id, context}, row_to_event);
+  return read_rows<EventRecord>(store, kLoadContextEventsSql, {work_id, context}, read_event_row);
 }
 
 Result<std::vector<std::string>, StoreError> list_work_ids(EventStore& store) {
-  return read_rows<std::string>(store, kListWorkIdsSql, {},
-                                [](const Statement& row) { return column_string(row, 0); });
+  return read_rows<std::string>(
+      store, kListWorkIdsSql, {},
+      [](const Statement& row, std::string& work_id) { return read_column(row, 0, work_id); });
 }
 
 Result<EventRecord, std::string> row_to_event(Statement& row) {
-  auto actor_kind = column_string(row, 7);
-  if (!actor_kind) return Err(std::move(actor_kind).error());
-  auto actor_model = column_optional_string(row, 8);
-  if (!actor_model) return Err(std::move(actor_model).error());
-  if (row.column_type(9) != ColumnType::Text) return Err(invalid_column_type(row, 9));
-  // Both JSON readers check UTF-8, so the text needs its own check only when
-  // it fails to parse. A text that is UTF-8 but not JSON is reported after
-  // the other columns, as its value is converted last.
-  auto payload = parse_payload(row.column_text(9));
-  if (!payload && !is_valid_utf8(row.column_text(9))) {
-    return Err(std::string("Conversion error from type Text at index: 9, invalid utf-8 sequence"));
-  }
-
   EventRecord record;
-  const std::pair<int, std::string*> texts[] = {
-      {0, &record.id}, {1, &record.work_id}, {2, &record.context}, {3, &record.type}};
-  for (const auto& [index, slot] : texts) {
-    auto text = column_string(row, index);
-    if (!text) return Err(std::move(text).error());
-    *slot = std::move(text).value();
-  }
-  auto version = column_int64(row, 4);
-  if (!version) return Err(std::move(version).error());
-  record.schema_version = version.value();
-  auto at = column_string(row, 5);
-  if (!at) return Err(std::move(at).error());
-  record.at = std::move(at).value();
-  auto causation = column_optional_string(row, 6);
-  if (!causation) return Err(std::move(causation).error());
-  record.causation_id = std::move(causation).value();
-
-  if (actor_kind.value() == "ai") {
-    record.actor = Actor::ai(actor_model->value_or(std::string()));
-  } else {
-    record.actor = Actor::user();
-  }
-  if (!payload) return Err("Conversion error from type Text at index: 9, " + payload.error());
-  record.payload = std::move(payload).value();
+  if (auto error = read_event_row(row, record)) return Err(std::move(*error));
   return record;
 }
 
