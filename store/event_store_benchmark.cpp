@@ -1,7 +1,7 @@
 // Speed of the event store against plain SQLite on the same schema.
 //
 // Ours: append 10,000 events in batches of 1, 10 and 100 (validation, one
-// transaction and one id lookup per batch, statements prepared per record),
+// transaction, one id lookup and one insert statement per batch),
 // and load_events of those 10,000 (including parsing every payload).
 // Baselines: the same inserts in one transaction with one reused prepared
 // statement, and the same select stepping over the rows. After the runs a
