@@ -33,9 +33,11 @@ mkdirSync(artifacts, { recursive: true });
 const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
 
 let failures = 0;
+let passes = 0;
 async function check(name, body) {
   try {
     await body();
+    passes++;
     console.log(`ok   ${name}`);
   } catch (error) {
     failures++;
@@ -211,7 +213,7 @@ try {
        catch (err) { return { err }; }`,
     );
     assert.equal(typeof bytes.err, "string");
-    assert.match(bytes.err, /workId/);
+    assert.match(bytes.err, /`workId`.*raw bytes/);
   });
 
   await check("a page that opens a new window gets no second view of the app", async () => {
@@ -314,11 +316,10 @@ await check("a newer database ends the program with code 101 and the store's mes
     spawn(program, [], { env: programEnv(newer, harnessEnv), stdio: ["ignore", "ignore", "pipe"] }),
   );
   assert.equal(code, 101, stderr);
-  assert.ok(
-    stderr.includes(
-      "この版より新しいデータベース（user_version=2 > 1）。新しい版のアプリで開いたファイルを古い版で開こうとしている",
-    ),
+  // The place that stopped, then the setup failure with the store's own text.
+  assert.match(
     stderr,
+    /^quillmar stopped at src\/\S+:\d+:\nquillmar: the application could not be set up: この版より新しいデータベース（user_version=2 > 1）。新しい版のアプリで開いたファイルを古い版で開こうとしている\n/m,
   );
   assert.equal(sqlite(join(newer.dataDir, "events.sqlite3"), "PRAGMA user_version;"), "2");
 });
@@ -330,7 +331,7 @@ await check("without a display the program ends with code 101 and its start-up t
   delete env.WAYLAND_DISPLAY;
   const { code, stderr } = await runToEnd(spawn(program, [], { env, stdio: ["ignore", "ignore", "pipe"] }));
   assert.equal(code, 101, stderr);
-  assert.match(stderr, /^quillmar を起動できませんでした: /m);
+  assert.match(stderr, /^quillmar stopped at src\/\S+:\d+:\nquillmar を起動できませんでした: \S/m);
 });
 
 await check("a restart request starts a new copy and ends this one", async () => {
@@ -359,5 +360,5 @@ await check("a restart request starts a new copy and ends this one", async () =>
   }
 });
 
-console.log(failures === 0 ? "all shell checks passed" : `${failures} shell check(s) failed`);
+console.log(`shell: ${passes} passed, ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
