@@ -12,6 +12,9 @@ export default defineConfig({
     assetsInlineLimit: 0,
   },
   test: {
+    // The property tests check hundreds of generated pages against the slow
+    // reference; on a small, busy machine that takes far longer than the default.
+    testTimeout: 60_000,
     include: ["core/**/*.test.ts", "views/**/*.test.ts", "views/**/*.test.tsx"],
   },
 });
