@@ -198,8 +198,17 @@ TEST(OpenStore, VersionOneWithoutTablesOpensButEveryOperationFails) {
   }
   auto store = open_store(path);
   ASSERT_TRUE(store.ok()) << debug_text(store.error());
-  EXPECT_EQ(load_events(store.value(), "w").error(), StoreError::failed("no such table: events"));
-  EXPECT_EQ(list_work_ids(store.value()).error(), StoreError::failed("no such table: events"));
+  const StoreError no_table = StoreError::failed("no such table: events");
+  EventRecord record;
+  record.id = record.work_id = record.context = record.type = record.at = "x";
+  record.schema_version = 1;
+  // The append fails at its id lookup, before any insert.
+  EXPECT_EQ(append_events(store.value(), {record}).error(), no_table);
+  EXPECT_EQ(load_events(store.value(), "w").error(), no_table);
+  EXPECT_EQ(load_context_events(store.value(), "w", "c").error(), no_table);
+  EXPECT_EQ(list_work_ids(store.value()).error(), no_table);
+  auto connection = raw_connection(path);
+  EXPECT_EQ(query_text(connection, "SELECT count(*) FROM sqlite_master"), "0");
 }
 
 TEST(OpenStore, NegativeVersionGetsTheSchemaAndVersionOne) {
