@@ -59,7 +59,8 @@ class DesktopShell {
   virtual ~DesktopShell() = default;
 
   // Called once on the main thread after the window exists and has started
-  // loading its page; an error text ends the event loop with exit code 101.
+  // loading its page; an error ends the event loop with exit code 101 (the
+  // hook itself reports what failed).
   using ReadyHook = std::function<Result<Unit, std::string>()>;
   // Receives every call from the page, on the main thread.
   using CommandHandler = std::function<void(CommandCall)>;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,18 @@ void fail(const std::string& text) {
   std::fflush(stderr);
 }
 
+// Start-up gives up: the message goes to the standard error stream with the
+// place in the program that stopped, so a report shows which step failed.
+void stop(const std::string& message,
+          std::source_location where = std::source_location::current()) {
+  std::string_view file = where.file_name();
+  if (const auto src = file.rfind("/src/"); src != std::string_view::npos) {
+    file.remove_prefix(src + 1);
+  }
+  fail("quillmar stopped at " + std::string(file) + ":" + std::to_string(where.line()) + ":\n" +
+       message);
+}
+
 // Step one: the application context, built on a thread with an 8 MiB stack
 // and joined at once.
 std::optional<config::AppContext> build_context() {
@@ -47,7 +60,7 @@ std::optional<config::AppContext> build_context() {
     }
   });
   if (!started) {
-    fail("unable to create thread with 8MiB stack: " + started.error());
+    stop("unable to create thread with 8MiB stack: " + started.error());
     return std::nullopt;
   }
   if (place && place->ok()) return std::move(*place).value();
@@ -100,7 +113,7 @@ int run(int argc, char** argv) {
   auto folders = std::make_shared<platform::XdgKnownFolders>();
   auto shell = platform::make_desktop_shell(shell_spec(*context, *folders, automation));
   if (!shell) {
-    fail("quillmar を起動できませんでした: " + shell.error());
+    stop("quillmar を起動できませんでした: " + shell.error());
     return kStartFailure;
   }
   platform::DesktopShell& desktop = **shell;
@@ -118,7 +131,9 @@ int run(int argc, char** argv) {
   const int code = desktop.run(
       [&]() -> Result<Unit, std::string> {
         context->assets.setup();
-        return setup_app(app);
+        auto ready = setup_app(app);
+        if (!ready) stop("quillmar: the application could not be set up: " + ready.error());
+        return ready;
       },
       [&](platform::CommandCall call) { route_call(router, std::move(call)); });
 

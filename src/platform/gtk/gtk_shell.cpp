@@ -3,8 +3,6 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -92,12 +90,8 @@ class GtkShell final : public DesktopShell {
     if (window_ != nullptr) return;
     create_web_context();
     create_window();
-    if (auto ready = on_ready_(); !ready) {
-      std::fprintf(stderr, "quillmar: the application could not be set up: %s\n",
-                   ready.error().c_str());
-      std::fflush(stderr);
-      quit(101);
-    }
+    // The hook has reported its failure; the window goes with the process.
+    if (!on_ready_()) quit(101);
   }
 
   void create_web_context() {
