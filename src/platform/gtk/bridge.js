@@ -13,6 +13,23 @@
   const post = shell ? shell.postMessage.bind(shell) : undefined;
   const hasOwn = Object.prototype.hasOwnProperty;
   const PromiseCtor = Promise;
+  const isView = ArrayBuffer.isView;
+  const ArrayBufferCtor = ArrayBuffer;
+  const Uint8ArrayCtor = Uint8Array;
+  const arrayFrom = Array.from;
+
+  // Bytes do not cross the message channel as bytes (they arrive as plain
+  // objects), so raw-byte arguments travel as a list of numbers of their own.
+  function message(command, args) {
+    if (args instanceof ArrayBufferCtor) {
+      return { command, bytes: arrayFrom(new Uint8ArrayCtor(args)) };
+    }
+    if (isView(args)) {
+      const view = new Uint8ArrayCtor(args.buffer, args.byteOffset, args.byteLength);
+      return { command, bytes: arrayFrom(view) };
+    }
+    return { command, args: args ?? {} };
+  }
 
   const listeners = new Map();
   let nextChannel = 1;
@@ -30,7 +47,7 @@
       if (!post) return PromiseCtor.reject("the shell's message handler is missing");
       let pending;
       try {
-        pending = post({ command, args: args ?? {} });
+        pending = post(message(command, args));
       } catch (error) {
         return PromiseCtor.reject(String(error));
       }

@@ -199,7 +199,7 @@ class GtkShell final : public DesktopShell {
     auto call = read_posted_call(message, reply);
     if (!call) {
       GObjectPtr<JSCValue> error(jsc_value_new_from_json(
-          jsc_value_get_context(message), R"({"err":"the bridge message names no command"})"));
+          jsc_value_get_context(message), R"({"err":"the shell cannot read the bridge message"})"));
       webkit_script_message_reply_return_value(reply, error.get());
       return;
     }

@@ -38,19 +38,24 @@ void ReplyResponder::answer(const char* tag, const std::string& json_text) {
 
 namespace {
 
-InvokeBody read_body(JSCValue* args) {
+// The bytes the bridge script posted as a list of numbers; nothing when the
+// list holds anything but whole numbers from 0 to 255.
+std::optional<RawBytes> read_bytes(JSCValue* list) {
+  GCharPtr text(jsc_value_to_json(list, 0));
+  if (!text) return std::nullopt;
+  auto parsed = nlohmann::json::parse(text.get(), nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_array()) return std::nullopt;
+  RawBytes bytes;
+  bytes.reserve(parsed.size());
+  for (const auto& value : parsed) {
+    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(value.get<std::uint64_t>()));
+  }
+  return bytes;
+}
+
+nlohmann::json read_args(JSCValue* args) {
   if (args == nullptr || jsc_value_is_undefined(args)) return nlohmann::json::object();
-  if (jsc_value_is_typed_array(args)) {
-    gsize length = 0;
-    auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(args, &length));
-    const gsize size = jsc_value_typed_array_get_size(args);
-    return RawBytes(data, data + size);
-  }
-  if (jsc_value_is_array_buffer(args)) {
-    gsize size = 0;
-    auto* data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(args, &size));
-    return RawBytes(data, data + size);
-  }
   GCharPtr text(jsc_value_to_json(args, 0));
   if (!text) return nlohmann::json();  // not representable as JSON (a function, say)
   auto parsed = nlohmann::json::parse(text.get(), nullptr, /*allow_exceptions=*/false);
@@ -65,11 +70,18 @@ std::optional<CommandCall> read_posted_call(JSCValue* message, WebKitScriptMessa
   GObjectPtr<JSCValue> command(jsc_value_object_get_property(message, "command"));
   if (!command || !jsc_value_is_string(command.get())) return std::nullopt;
   GCharPtr name(jsc_value_to_string(command.get()));
-  GObjectPtr<JSCValue> args(jsc_value_object_get_property(message, "args"));
 
   CommandCall call;
   call.command = name ? name.get() : "";
-  call.body = read_body(args.get());
+  if (jsc_value_object_has_property(message, "bytes")) {
+    GObjectPtr<JSCValue> list(jsc_value_object_get_property(message, "bytes"));
+    auto bytes = read_bytes(list.get());
+    if (!bytes) return std::nullopt;
+    call.body = std::move(*bytes);
+  } else {
+    GObjectPtr<JSCValue> args(jsc_value_object_get_property(message, "args"));
+    call.body = read_args(args.get());
+  }
   call.responder = std::make_unique<ReplyResponder>(reply, jsc_value_get_context(message));
   return call;
 }

@@ -6,6 +6,8 @@
 
 #include <webkit/webkit.h>
 
+#include <optional>
+
 #include "src/platform/command_bridge.h"
 
 namespace quillmar::platform {
@@ -28,8 +30,9 @@ class ReplyResponder final : public Responder {
   bool answered_ = false;
 };
 
-// Decodes what the bridge script posted ({command, args}) into a call with a
-// responder for `reply`. Nothing when the message has no command text.
+// Decodes what the bridge script posted ({command, args}, or {command, bytes}
+// for raw-byte arguments) into a call with a responder for `reply`. Nothing
+// when the message has no command text or its bytes are not byte values.
 std::optional<CommandCall> read_posted_call(JSCValue* message, WebKitScriptMessageReply* reply);
 
 }  // namespace quillmar::platform
