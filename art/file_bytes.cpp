@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace quillmar::art {
 namespace {
@@ -22,53 +21,37 @@ int open_for_reading(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<MappedBytes> MappedBytes::allocate(std::size_t size) {
-  if (size > SIZE_MAX / 2) return std::nullopt;
+void FileBuffer::Unmap::operator()(char* data) const { ::munmap(data, size); }
+
+// At least `size` bytes starting on a huge page, or nothing when the system has
+// no memory to give.
+FileBuffer::Mapping FileBuffer::map(std::size_t size) {
+  if (size > SIZE_MAX / 2) return Mapping(nullptr, Unmap{0});
   const std::size_t rounded =
       (std::max<std::size_t>(size, 1) + kHugePage - 1) / kHugePage * kHugePage;
-  // One huge page more than needed, so the start can be aligned to one.
+  // One huge page more than needed, so the start can be aligned to one; the
+  // unaligned head and tail are given back at once.
   const std::size_t mapping_size = rounded + kHugePage;
   void* mapping =
       ::mmap(nullptr, mapping_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) return std::nullopt;
+  if (mapping == MAP_FAILED) return Mapping(nullptr, Unmap{0});
+  char* const begin = static_cast<char*>(mapping);
   const auto address = reinterpret_cast<std::uintptr_t>(mapping);
-  char* aligned = reinterpret_cast<char*>((address + kHugePage - 1) / kHugePage * kHugePage);
+  char* const aligned = begin + ((kHugePage - address % kHugePage) % kHugePage);
+  if (aligned > begin) ::munmap(begin, static_cast<std::size_t>(aligned - begin));
+  char* const tail = aligned + rounded;
+  if (tail < begin + mapping_size)
+    ::munmap(tail, static_cast<std::size_t>(begin + mapping_size - tail));
   ::madvise(aligned, rounded, MADV_HUGEPAGE);  // only a hint; plain pages work too
-  MappedBytes bytes;
-  bytes.mapping_ = mapping;
-  bytes.mapping_size_ = mapping_size;
-  bytes.data_ = aligned;
-  bytes.size_ = rounded;
-  return bytes;
-}
-
-MappedBytes::~MappedBytes() {
-  if (mapping_) ::munmap(mapping_, mapping_size_);
-}
-
-MappedBytes::MappedBytes(MappedBytes&& other) noexcept
-    : mapping_(std::exchange(other.mapping_, nullptr)),
-      mapping_size_(std::exchange(other.mapping_size_, 0)),
-      data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
-
-MappedBytes& MappedBytes::operator=(MappedBytes&& other) noexcept {
-  if (this != &other) {
-    if (mapping_) ::munmap(mapping_, mapping_size_);
-    mapping_ = std::exchange(other.mapping_, nullptr);
-    mapping_size_ = std::exchange(other.mapping_size_, 0);
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
+  return Mapping(aligned, Unmap{rounded});
 }
 
 bool FileBuffer::grow(std::size_t capacity, std::size_t filled) {
-  if (capacity <= whole_.size()) return true;
-  auto larger = MappedBytes::allocate(capacity);
+  if (whole_ && capacity <= whole_.get_deleter().size) return true;
+  Mapping larger = map(capacity);
   if (!larger) return false;
-  if (filled > 0) std::memcpy(larger->data(), whole_.data(), filled);
-  whole_ = std::move(*larger);
+  if (filled > 0) std::memcpy(larger.get(), whole_.get(), filled);
+  whole_ = std::move(larger);
   return true;
 }
 
@@ -85,11 +68,12 @@ std::optional<std::string_view> FileBuffer::read(const std::filesystem::path& pa
   bool failed = !grow(expected + 1, 0);
   std::size_t filled = 0;
   while (!failed) {
-    if (filled == whole_.size() && !grow(whole_.size() * 2, filled)) {
+    const std::size_t capacity = whole_.get_deleter().size;
+    if (filled == capacity && !grow(capacity * 2, filled)) {
       failed = true;
       break;
     }
-    const ssize_t got = ::read(fd, whole_.data() + filled, whole_.size() - filled);
+    const ssize_t got = ::read(fd, whole_.get() + filled, whole_.get_deleter().size - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       failed = got < 0;
@@ -99,7 +83,7 @@ std::optional<std::string_view> FileBuffer::read(const std::filesystem::path& pa
   }
   ::close(fd);
   if (failed) return std::nullopt;
-  return std::string_view(whole_.data(), filled);
+  return std::string_view(whole_.get(), filled);
 }
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {

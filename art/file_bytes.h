@@ -2,38 +2,17 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quillmar::art {
 
-// Writable memory mapped straight from the system in huge pages where it can
-// be: filling tens of megabytes page by page costs more than reading them.
-class MappedBytes {
- public:
-  MappedBytes() = default;
-  ~MappedBytes();
-  MappedBytes(MappedBytes&& other) noexcept;
-  MappedBytes& operator=(MappedBytes&& other) noexcept;
-  MappedBytes(const MappedBytes&) = delete;
-  MappedBytes& operator=(const MappedBytes&) = delete;
-
-  // At least `size` bytes, or nothing when the system has no memory to give.
-  static std::optional<MappedBytes> allocate(std::size_t size);
-
-  char* data() const { return data_; }
-  std::size_t size() const { return size_; }
-
- private:
-  void* mapping_ = nullptr;
-  std::size_t mapping_size_ = 0;
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-};
-
 // Reads whole files into one buffer that is kept from file to file, so a walk
-// over many multi-megabyte logs allocates once.
+// over many multi-megabyte logs allocates once. The buffer is mapped straight
+// from the system in huge pages where it can be: filling tens of megabytes page
+// by page costs more than reading them.
 class FileBuffer {
  public:
   // The whole file as it stands (links followed), valid until the next read;
@@ -42,9 +21,16 @@ class FileBuffer {
   std::optional<std::string_view> read(const std::filesystem::path& path);
 
  private:
+  struct Unmap {
+    std::size_t size;  // zero while nothing is mapped
+    void operator()(char* data) const;
+  };
+  using Mapping = std::unique_ptr<char, Unmap>;
+
+  static Mapping map(std::size_t size);
   bool grow(std::size_t capacity, std::size_t filled);
 
-  MappedBytes whole_;
+  Mapping whole_;
 };
 
 // The whole file, or nothing when it cannot be read.
