@@ -517,6 +517,11 @@ describe("page reports", () => {
     ]);
   });
 
+  it("counts in the tilted metric only edges tilted 12 to 40 degrees", () => {
+    const tiltedOf = (degrees: number) => checkPage(page([leaning("t", 0.3, 0.1, 0.9, 0.5, degrees)]), "rtl", b5).metrics.tilted;
+    expect([11.9, 12.1, 39.9, 40.1].map(tiltedOf)).toEqual([0, 1, 1, 0]);
+  });
+
   it("fills the metrics", () => {
     const panels = runPage({ 1: { layers: [{ rect: [0, 0, 1, 1] }, { rect: [0.5, 0.5, 0.5, 0.5] }] } }).map((p, i) =>
       i === 0 ? { ...p, poly: rect(-0.06, -0.06, 1.06, 0.4) } : p,
