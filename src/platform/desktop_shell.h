@@ -74,9 +74,6 @@ class DesktopShell {
 
   virtual std::shared_ptr<MainThread> main_thread() = 0;
 
-  // Opens `uri` in the system's browser (links the page wants in a new window).
-  virtual void open_external(const std::string& uri) = 0;
-
   // The shell's own version, e.g. of its windowing and web view libraries.
   virtual std::string version() const = 0;
 };

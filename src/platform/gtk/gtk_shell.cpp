@@ -80,12 +80,13 @@ class GtkShell final : public DesktopShell {
            std::to_string(webkit_get_micro_version());
   }
 
-  void open_external(const std::string& uri) override {
-    if (!is_external_link(uri)) return;
-    g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
+ private:
+  // Links the page wants in a new window open in the system's browser.
+  static void open_external(const char* uri) {
+    if (uri == nullptr || !is_external_link(uri)) return;
+    g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
   }
 
- private:
   void activate() {
     if (window_ != nullptr) return;
     create_web_context();
@@ -147,15 +148,14 @@ class GtkShell final : public DesktopShell {
                        return static_cast<GtkShell*>(self)->decide_policy(decision, type);
                      }),
                      this);
-    g_signal_connect(view_, "create",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
-                                    gpointer self) -> GtkWidget* {
-                       auto* shell = static_cast<GtkShell*>(self);
-                       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-                       shell->open_external(webkit_uri_request_get_uri(request));
-                       return nullptr;  // never a second view of the app
-                     }),
-                     this);
+    g_signal_connect(
+        view_, "create",
+        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer) -> GtkWidget* {
+          WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+          open_external(webkit_uri_request_get_uri(request));
+          return nullptr;  // never a second view of the app
+        }),
+        nullptr);
 
     window_ = GTK_WINDOW(gtk_application_window_new(app_));
     gtk_window_set_title(window_, spec_.window.title.c_str());
@@ -190,7 +190,7 @@ class GtkShell final : public DesktopShell {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri != nullptr) open_external(uri);
+    open_external(uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
