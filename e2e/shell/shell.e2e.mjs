@@ -166,6 +166,19 @@ try {
     assert.equal(page.bridge, "function");
   });
 
+  // Taken while the app's own page is on screen; later checks navigate away from it.
+  await check("a screenshot of the window is kept", async () => {
+    // WebKit's own capture of the view, once the fonts are in and two frames
+    // have been drawn: a capture taken as soon as the page mounts is still blank.
+    await session.executeAsync(
+      "await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));",
+    );
+    const png = Buffer.from(await session.request("GET", "/screenshot"), "base64");
+    assert.equal(png.subarray(1, 4).toString("latin1"), "PNG");
+    const shot = join(artifacts, "shell-window.png");
+    writeFileSync(shot, png);
+  });
+
   await check("an appended event loads back through the bridge into events.sqlite3", async () => {
     const appended = await session.invoke("quil_events_append", { events: [event("e2e-1")] });
     assert.deepEqual(appended, { ok: null });
@@ -246,12 +259,6 @@ try {
     assert.equal(await session.execute(`return typeof window.__quillmar;`), "undefined");
     await session.request("POST", "/url", { url: PAGE });
     assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: "0.1.2" });
-  });
-
-  await check("a screenshot of the window is kept", async () => {
-    const shot = join(artifacts, "shell-window.png");
-    execFileSync("import", ["-window", "root", "-crop", "1320x860+0+0", shot]);
-    assert.ok(existsSync(shot));
   });
 
   await check("the window cannot be made smaller than 900 × 600", async () => {
