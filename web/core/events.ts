@@ -2,6 +2,8 @@
 // is built, how ids and times are minted, and what the page refuses before a
 // batch leaves it.
 
+import { failureMessage, plainText } from "./failureText";
+
 export type Actor = { readonly kind: "user" } | { readonly kind: "ai"; readonly model: string };
 
 export type EventRecord = {
@@ -174,15 +176,6 @@ const KEBAB = /^[a-z][a-z0-9]*(-[a-z0-9]+)*$/;
 const SNAKE = /^[a-z][a-z0-9]*(_[a-z0-9]+)*$/;
 const ISO_UTC = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,3}))?Z$/;
 
-/** Text form of any value that never throws, for messages about bad input. */
-function plainText(value: unknown): string {
-  try {
-    return String(value);
-  } catch {
-    return Object.prototype.toString.call(value);
-  }
-}
-
 /**
  * The offending value as JSON. Values JSON cannot hold (a BigInt, a cycle)
  * still have to end up in the problem list rather than throw, so they fall
@@ -243,10 +236,6 @@ function jsonEqual(a: unknown, b: unknown): boolean {
   return true;
 }
 
-function errorMessage(e: unknown): string {
-  return e instanceof Error ? e.message : plainText(e);
-}
-
 function payloadProblem(record: Record<string, unknown>): string | null {
   if (!Object.prototype.hasOwnProperty.call(record, "payload")) return "payload が無い";
   const payload = record["payload"];
@@ -254,7 +243,7 @@ function payloadProblem(record: Record<string, unknown>): string | null {
   try {
     text = JSON.stringify(payload);
   } catch (e) {
-    return `payload が JSON にできない: ${errorMessage(e)}`;
+    return `payload が JSON にできない: ${failureMessage(e)}`;
   }
   if (text === undefined) return "payload が JSON にできない（undefined になる）";
   if (!jsonEqual(payload, JSON.parse(text))) {

@@ -2,6 +2,7 @@
 // shell's command bridge (plus the browser stand-ins that need no shell).
 import { pageBridge, type CommandArgs } from "./bridge";
 import { DuplicateEventError, validateBatch, type EventRecord } from "./events";
+import { failureMessage, plainText } from "./failureText";
 
 export type { ObservableStore, StoreFactory, Listener } from "./stores";
 export { createReactiveStore, createPlainStore } from "./stores";
@@ -70,14 +71,6 @@ export function inShell(): boolean {
 }
 
 // ---------------------------------------------------------------- errors
-
-function plainText(value: unknown): string {
-  try {
-    return String(value);
-  } catch {
-    return Object.prototype.toString.call(value);
-  }
-}
 
 function textList(value: unknown): string[] {
   return Array.isArray(value) ? value.map(plainText) : [];
@@ -153,8 +146,7 @@ export function toAiCliError(value: unknown): AiCliError {
     const tool = typeof value.tool === "string" ? value.tool : undefined;
     return new AiCliError(value.code, detail, tool);
   }
-  const detail = value instanceof Error ? value.message : plainText(value);
-  return new AiCliError("unexpected", detail);
+  return new AiCliError("unexpected", failureMessage(value));
 }
 
 // ---------------------------------------------------------------- adapters

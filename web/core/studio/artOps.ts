@@ -17,10 +17,11 @@ import {
   startJob,
 } from "../art";
 import type { Stage } from "../labels";
+import { failureMessage } from "../failureText";
 import { paperFor } from "../paper";
 import { currentLang, fillText } from "../texts";
 import { chatText } from "./chat";
-import { failureMessage, type StudioContext } from "./context";
+import type { StudioContext } from "./context";
 import { artGenerated, artRefused, type ArtRun } from "./decisions";
 
 /** The note of an art job whose port call was rejected outright. */

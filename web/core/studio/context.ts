@@ -8,6 +8,7 @@
 // counts the choices of a work for that.
 
 import { makeEvent, type EventRecord, type IdFactory } from "../events";
+import { failureMessage } from "../failureText";
 import type { EventStorePort, ImageGeneratorPort, ObservableStore } from "../ports";
 import { fillText } from "../texts";
 import type { NewStudioMessage } from "./chat";
@@ -32,11 +33,6 @@ export interface StudioContext {
   visit(): number;
   /** Starts a new visit and returns its number. */
   nextVisit(): number;
-}
-
-/** The failure's message: an error's own message, else the value as text. */
-export function failureMessage(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
 }
 
 export function createStudioContext(parts: {

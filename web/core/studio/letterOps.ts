@@ -2,9 +2,10 @@
 // only once the record is stored.
 
 import { checkNemu } from "../check";
+import { failureMessage } from "../failureText";
 import { fillText } from "../texts";
 import { chatText } from "./chat";
-import { failureMessage, type StudioContext } from "./context";
+import type { StudioContext } from "./context";
 import { letterChanged } from "./decisions";
 import { applyLetterEdit, findLetter, letterPlace, type LetterEdit, type LetterRef } from "./lettering";
 

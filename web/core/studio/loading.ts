@@ -3,9 +3,10 @@
 
 import { checkNemu } from "../check";
 import type { EventRecord } from "../events";
+import { failureMessage } from "../failureText";
 import { laidOutSampleById } from "../samples";
 import { fillText } from "../texts";
-import { failureMessage, type StudioContext } from "./context";
+import type { StudioContext } from "./context";
 
 /** Loaded events first, then any stored since that the load did not see. */
 function withLoaded(loaded: readonly EventRecord[], current: readonly EventRecord[]): EventRecord[] {

@@ -20,7 +20,7 @@ import { issueRevealed, pageShown, steppedSpread, withTwoPage } from "./navigati
 import { pressOperations } from "./pressOps";
 import type { ReaderTheme, StudioState } from "./state";
 
-export { failureMessage } from "./context";
+export { failureMessage } from "../failureText";
 export { rejectedJobNote } from "./artOps";
 
 export interface StudioOptions {
