@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ChannelListener, QuillmarBridge } from "../bridge";
+import { deferred } from "../testing/deferred";
 import { createAppUpdate, type AppUpdateState } from "./appUpdate";
 import { openOrderedChannel } from "./orderedChannel";
 import {
@@ -10,16 +11,6 @@ import {
   type UpdateInfo,
 } from "./updaterBackend";
 import type { DownloadEvent } from "./updaterCalls";
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const release: UpdateInfo = { version: "0.2.0", notes: "fixes", date: "2026-12-01T00:00:00Z" };
 

@@ -5,23 +5,8 @@
 import { createIdFactory, type EventRecord } from "../../events";
 import { InMemoryEventStore } from "../../memoryEventStore";
 import { createPlainStore, type ArtRequest, type ArtResult, type EventStorePort, type ImageGeneratorPort } from "../../ports";
+import { deferred, type Deferred } from "../../testing/deferred";
 import { createStudio, type Studio, type StudioOptions } from "../studio";
-
-export interface Deferred<T> {
-  readonly promise: Promise<T>;
-  resolve(value: T): void;
-  reject(reason: unknown): void;
-}
-
-export function deferred<T>(): Deferred<T> {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 /** Lets every settled promise run its continuations. */
 export const settle = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
