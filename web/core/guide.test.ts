@@ -2,7 +2,6 @@ import { afterEach, describe, expect, it } from "vitest";
 import {
   cannedAnswers,
   createGuideChat,
-  defaultGuideId,
   fallbackReply,
   generalStarters,
   guideById,
@@ -102,13 +101,12 @@ describe("createGuideChat", () => {
   it("starts closed, with the default guide and no conversation", () => {
     expect(makeChat().state.getState()).toEqual({
       open: false,
-      guide: defaultGuideId,
+      guide: "nirute",
       messages: [],
       pending: null,
       error: null,
       seed: null,
     });
-    expect(defaultGuideId).toBe("nirute");
   });
 
   it("posts nothing for a blank question", async () => {

@@ -188,30 +188,38 @@ describe("createAppUpdate", () => {
     vi.useRealTimers();
   });
 
+  /** Every field of a state that has found, installed and failed nothing. */
+  const idle = {
+    version: null,
+    checking: false,
+    available: null,
+    installing: false,
+    progress: null,
+    installed: false,
+    error: null,
+    lastCheckedAt: null,
+  } satisfies Omit<AppUpdateState, "mode">;
+
   it("in the browser only asks for the version and sets no timer", async () => {
     const update = createAppUpdate({ backend: null, version: async () => null });
     expect(update.state.getState().mode).toBe("none");
     const stop = update.start();
     await vi.advanceTimersByTimeAsync(3 * 86_400_000);
     expect(vi.getTimerCount()).toBe(0);
-    expect(update.state.getState()).toMatchObject({ mode: "none", version: null, checking: false });
+    expect(update.state.getState()).toEqual({ mode: "none", ...idle });
     stop();
     await update.check(true);
-    expect(update.state.getState().error).toBeNull();
+    expect(update.state.getState()).toEqual({ mode: "none", ...idle });
   });
 
-  it("starts with every field at its initial value", () => {
-    expect(createAppUpdate({ backend: fakeBackend() }).state.getState()).toEqual({
-      mode: "updater",
-      version: null,
-      checking: false,
-      available: null,
-      installing: false,
-      progress: null,
-      installed: false,
-      error: null,
-      lastCheckedAt: null,
-    } satisfies AppUpdateState);
+  it("shows nothing and asks nothing until started", async () => {
+    const backend = fakeBackend();
+    const version = vi.fn(async () => "0.1.2");
+    const update = createAppUpdate({ backend, version });
+    await vi.advanceTimersByTimeAsync(3 * 86_400_000);
+    expect(update.state.getState()).toEqual({ mode: "updater", ...idle });
+    expect(backend.checks).toBe(0);
+    expect(version).not.toHaveBeenCalled();
   });
 
   it("checks at once, then on every tick, until stopped", async () => {
