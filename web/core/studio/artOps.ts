@@ -15,8 +15,10 @@ import {
   panelContext,
   promptInputOf,
   startJob,
+  type PanelContext,
 } from "../art";
 import type { Stage } from "../labels";
+import type { Nemu } from "../nemu";
 import { failureMessage } from "../failureText";
 import { paperFor } from "../paper";
 import { currentLang, fillText } from "../texts";
@@ -27,17 +29,16 @@ import { artGenerated, artRefused, type ArtRun } from "./decisions";
 /** The note of an art job whose port call was rejected outright. */
 export const rejectedJobNote = "rejected";
 
+/** The prompt for a panel of the work, on the work's own paper, in the current language. */
+function promptText(nemu: Nemu, context: PanelContext, rough: boolean, mark: string): string {
+  return buildPrompt(promptInputOf(context, { rough, mark, paper: paperFor(nemu.meta.pageSize) }), currentLang());
+}
+
 export function artOperations(ctx: StudioContext) {
   function promptFor(label: string, rough: boolean): string | null {
     const { nemu } = ctx.read();
     const context = panelContext(nemu, label);
-    if (context === null) return null;
-    const input = promptInputOf(context, {
-      rough,
-      mark: chatText("markPlaceholder"),
-      paper: paperFor(nemu.meta.pageSize),
-    });
-    return buildPrompt(input, currentLang());
+    return context === null ? null : promptText(nemu, context, rough, chatText("markPlaceholder"));
   }
 
   async function requestArt(label: string, rough: boolean): Promise<void> {
@@ -61,10 +62,7 @@ export function artOperations(ctx: StudioContext) {
     // disables every ask button.
     const fail = (note: string) => ctx.change((now) => ({ queue: failJob(now.queue, id, note) }));
     try {
-      const prompt = buildPrompt(
-        promptInputOf(context, { rough, mark: run.mark, paper: paperFor(s.nemu.meta.pageSize) }),
-        currentLang(),
-      );
+      const prompt = promptText(s.nemu, context, rough, run.mark);
       const result = await ctx.imageGen.generate({ prompt, mark: run.mark });
       if (!result.ok) {
         // The refusal is recorded without waiting; the job ends either way.
