@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "art/test_temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace quillmar::art {
 namespace {
 
-using testing::write_file;
+using quillmar::testing::write_file;
 
 constexpr std::size_t kMiB = 1 << 20;
 
 TEST(FileBufferRead, ReadsWholeFilesOfAnySizeIntoOneBuffer) {
-  testing::TempDir temp;
+  quillmar::testing::TempDir temp;
   FileBuffer buffer;
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, 5 * kMiB + 1, std::size_t{10}}) {
     std::string bytes(size, '\0');
@@ -30,7 +30,7 @@ TEST(FileBufferRead, ReadsWholeFilesOfAnySizeIntoOneBuffer) {
 // written, makes the buffer grow while it is read.
 TEST(FileBufferRead, GrowsPastTheRecordedSize) {
   const std::filesystem::path listing = "/proc/kallsyms";  // recorded size 0, megabytes long
-  const std::string expected = testing::read_file(listing);
+  const std::string expected = quillmar::testing::read_file(listing);
   if (expected.size() <= 2 * kMiB) GTEST_SKIP() << "no kernel listing long enough here";
   FileBuffer buffer;
   const auto read = buffer.read(listing);
@@ -40,7 +40,7 @@ TEST(FileBufferRead, GrowsPastTheRecordedSize) {
 }
 
 TEST(FileBufferRead, PipeNamedLikeALogDoesNotBlock) {
-  testing::TempDir temp;
+  quillmar::testing::TempDir temp;
   const auto fifo = temp.path() / "stuck.jsonl";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   FileBuffer buffer;

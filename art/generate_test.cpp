@@ -16,7 +16,7 @@
 
 #include "art/probe.h"
 #include "art/test_log_lines.h"
-#include "art/test_temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace quillmar::art {
 
@@ -26,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using quillmar::testing::read_file;
+using quillmar::testing::write_file;
 using testing::assistant_line;
 using testing::base64;
 using testing::fake_png;
@@ -33,10 +35,8 @@ using testing::input_image_line;
 using testing::log_text;
 using testing::prompt_line;
 using testing::rate_limits_line;
-using testing::read_file;
 using testing::result_line;
 using testing::tool_call_line;
-using testing::write_file;
 
 constexpr std::string_view kMark = "quillmar-p1-1a2b3c4d";
 const std::string kPromptWithMark =
@@ -137,7 +137,7 @@ class FakeAgent {
   }
 
  private:
-  testing::TempDir temp_;
+  quillmar::testing::TempDir temp_;
 };
 
 bool has_variable(const std::vector<std::string>& env, std::string_view name) {
@@ -611,7 +611,7 @@ TEST(Sha256Hex, KnownDigests) {
 // Finding the agent program.
 
 TEST(FindAgentProgram, TakesFirstExecutableRegularFileNamedCodex) {
-  testing::TempDir temp;
+  quillmar::testing::TempDir temp;
   const fs::path plain = temp.path() / "plain", folder = temp.path() / "folder",
                  script = temp.path() / "script", good = temp.path() / "good",
                  linked = temp.path() / "linked";

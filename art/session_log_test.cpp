@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "art/test_log_lines.h"
-#include "art/test_temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace quillmar::art {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::write_file;
+using quillmar::testing::write_file;
 
 struct ValuesCase {
   std::string line;
@@ -57,7 +57,7 @@ class SessionFolderTest : public ::testing::Test {
     return names;
   }
 
-  testing::TempDir temp_;
+  quillmar::testing::TempDir temp_;
   FileTime start_ = std::chrono::file_clock::now();
 };
 

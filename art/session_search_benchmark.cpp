@@ -15,7 +15,7 @@
 
 #include "art/session_log.h"
 #include "art/test_log_lines.h"
-#include "art/test_temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void build_tree(Tree& t) {
     const fs::path path = t.sessions / "2026" / std::to_string(1 + i % 11) /
                           std::to_string(1 + i % 28) / ("rollout-" + std::to_string(i) + ".jsonl");
     const std::string text = old_log(i);
-    testing::write_file(path, text);
+    quillmar::testing::write_file(path, text);
     fs::last_write_time(path, now - std::chrono::hours(24 * (1 + i % 300)));
     t.bytes += text.size();
   }
@@ -78,7 +78,7 @@ void build_tree(Tree& t) {
         t.sessions / "2026" / "12" / "14" / ("recent-" + std::to_string(i) + ".jsonl");
     // The marked log is the oldest recent one, so both searches read every recent log.
     const std::string text = recent_log(i, i == 0);
-    testing::write_file(path, text);
+    quillmar::testing::write_file(path, text);
     // Written "in the future" so they stay inside the window however long the run takes.
     fs::last_write_time(path, now + std::chrono::hours(1) + std::chrono::seconds(i));
     t.bytes += text.size();
@@ -147,7 +147,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  testing::TempDir temp;  // under /tmp, removed at the end
+  quillmar::testing::TempDir temp;  // under /tmp, removed at the end
   Tree built;
   built.root = temp.path();
   build_tree(built);

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "art/test_temp_dir.h"
+#include "base/testing/temp_dir.h"
 
 namespace quillmar::art {
 namespace {
 
-using testing::write_file;
+using quillmar::testing::write_file;
 
 TEST(ReadArt, ReadsOnlyFilesNamedByA64DigitHash) {
-  testing::TempDir art;
+  quillmar::testing::TempDir art;
   const std::string lower(64, 'a');
   const std::string upper = "ABCDEF" + std::string(58, '0');
   const std::string short_name(63, 'b');

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/temp_dir.h"
 #include "store/event_sql.h"
 #include "store/event_store.h"
 #include "store/store_state.h"
@@ -12,10 +13,10 @@
 namespace quillmar::store {
 namespace {
 
+using quillmar::testing::TempDir;
 using testing::query_text;
 using testing::raw_connection;
 using testing::run;
-using testing::ScratchFolder;
 
 std::string schema_objects(Connection& connection) {
   std::string names;
@@ -60,7 +61,7 @@ TEST(SchemaBatch, IsIdempotentAndUsesCrLfLines) {
 }
 
 TEST(OpenStore, CreatesANewFileWithTheWholeSchema) {
-  ScratchFolder folder;
+  TempDir folder;
   const auto path = folder.file("events.sqlite3");
   {
     auto store = open_store(path);
@@ -97,7 +98,7 @@ std::string rows_of(Connection& connection, const std::string& sql) {
 }
 
 TEST(OpenStore, GivesTheTablesAndIndexesTheirColumnsInOrder) {
-  ScratchFolder folder;
+  TempDir folder;
   const auto path = folder.file("events.sqlite3");
   ASSERT_TRUE(open_store(path).ok());
   auto connection = raw_connection(path);
@@ -141,7 +142,7 @@ TEST(OpenStore, GivesTheTablesAndIndexesTheirColumnsInOrder) {
 }
 
 TEST(OpenStore, RunsTheBatchAgainOverAPartlyBuiltFile) {
-  ScratchFolder folder;
+  TempDir folder;
   const auto path = folder.file("events.sqlite3");
   {
     auto connection = raw_connection(path);
@@ -158,7 +159,7 @@ TEST(OpenStore, RunsTheBatchAgainOverAPartlyBuiltFile) {
 }
 
 TEST(OpenStore, OpeningAVersionOneFileAgainRunsNoSchemaStatement) {
-  ScratchFolder folder;
+  TempDir folder;
   const auto path = folder.file("events.sqlite3");
   ASSERT_TRUE(open_store(path).ok());
   {
@@ -173,7 +174,7 @@ TEST(OpenStore, OpeningAVersionOneFileAgainRunsNoSchemaStatement) {
 }
 
 TEST(OpenStore, RefusesANewerFileAndLeavesItUnchanged) {
-  ScratchFolder folder;
+  TempDir folder;
   const auto path = folder.file("events.sqlite3");
   {
     auto connection = raw_connection(path);
@@ -190,7 +191,7 @@ TEST(OpenStore, RefusesANewerFileAndLeavesItUnchanged) {
 }
 
 TEST(OpenStore, VersionOneWithoutTablesOpensButEveryOperationFails) {
-  ScratchFolder folder;
+  TempDir folder;
   const auto path = folder.file("events.sqlite3");
   {
     auto connection = raw_connection(path);
@@ -212,7 +213,7 @@ TEST(OpenStore, VersionOneWithoutTablesOpensButEveryOperationFails) {
 }
 
 TEST(OpenStore, NegativeVersionGetsTheSchemaAndVersionOne) {
-  ScratchFolder folder;
+  TempDir folder;
   const auto path = folder.file("events.sqlite3");
   {
     auto connection = raw_connection(path);
@@ -226,7 +227,7 @@ TEST(OpenStore, NegativeVersionGetsTheSchemaAndVersionOne) {
 }
 
 TEST(OpenStore, FailsWithATextForPathsAndFilesItCannotUse) {
-  ScratchFolder folder;
+  TempDir folder;
   const auto garbage = folder.file("garbage.sqlite3");
   std::ofstream(garbage) << std::string(4096, 'x');
   const auto empty_folder = folder.file("a-folder");
@@ -256,7 +257,7 @@ TEST(OpenStore, FailsWithATextForPathsAndFilesItCannotUse) {
 }
 
 TEST(EventsTable, IsAppendOnlyExceptForSyncedAt) {
-  ScratchFolder folder;
+  TempDir folder;
   const auto path = folder.file("events.sqlite3");
   ASSERT_TRUE(open_store(path).ok());
   auto connection = raw_connection(path);
@@ -279,7 +280,7 @@ TEST(EventsTable, IsAppendOnlyExceptForSyncedAt) {
 }
 
 TEST(EventsTable, StoresAModelExactlyForAiActors) {
-  ScratchFolder folder;
+  TempDir folder;
   const auto path = folder.file("events.sqlite3");
   ASSERT_TRUE(open_store(path).ok());
   auto connection = raw_connection(path);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/temp_dir.h"
 #include "store/event_json.h"
 #include "store/event_sql.h"
 #include "store/event_store.h"
@@ -64,22 +65,10 @@ const std::vector<EventRecord>& events() {
   return all;
 }
 
-class ScratchFile {
- public:
-  ScratchFile() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillmar-bench-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-  }
-  ~ScratchFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  std::filesystem::path path() const { return folder_ / "events.sqlite3"; }
-
- private:
-  std::filesystem::path folder_;
-};
+// The database file inside a scratch folder that goes away with `folder`.
+std::filesystem::path database_in(const quillmar::testing::TempDir& folder) {
+  return folder.file("events.sqlite3");
+}
 
 EventStore must_open(const std::filesystem::path& path) {
   auto store = open_store(path);
@@ -109,8 +98,8 @@ void BM_Append(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      ScratchFile file;
-      EventStore store = must_open(file.path());
+      quillmar::testing::TempDir folder;
+      EventStore store = must_open(database_in(folder));
       state.ResumeTiming();
       for (const auto& batch : batches) must(append_events(store, batch).ok(), "append");
       state.PauseTiming();
@@ -132,9 +121,9 @@ void BM_BaselineInsert(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      ScratchFile file;
+      quillmar::testing::TempDir folder;
       sqlite3* db = nullptr;
-      must(sqlite3_open_v2(file.path().c_str(), &db,
+      must(sqlite3_open_v2(database_in(folder).c_str(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr) == SQLITE_OK,
            "open");
@@ -193,9 +182,9 @@ void BM_BaselineInsert(benchmark::State& state) {
 
 // One file with the 10,000 events, shared by both reads.
 std::filesystem::path loaded_file() {
-  static ScratchFile file;
+  static quillmar::testing::TempDir folder;
   static const bool filled = [] {
-    EventStore store = must_open(file.path());
+    EventStore store = must_open(database_in(folder));
     for (std::size_t at = 0; at < events().size(); at += 1000) {
       std::vector<EventRecord> batch(events().begin() + static_cast<std::ptrdiff_t>(at),
                                      events().begin() + static_cast<std::ptrdiff_t>(at + 1000));
@@ -204,7 +193,7 @@ std::filesystem::path loaded_file() {
     return true;
   }();
   (void)filled;
-  return file.path();
+  return database_in(folder);
 }
 
 void BM_Load(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/testing/temp_dir.h"
 #include "store/event_json.h"
 #include "store/store_state.h"
 #include "store/test_support.h"
@@ -17,10 +18,10 @@ namespace quillmar::store {
 namespace {
 
 using nlohmann::json;
+using quillmar::testing::TempDir;
 using testing::query_text;
 using testing::raw_connection;
 using testing::run;
-using testing::ScratchFolder;
 
 EventRecord event(std::string id, std::string work = "w1",
                   std::string at = "2026-01-01T00:00:00.000Z", std::string context = "lettering") {
@@ -63,7 +64,7 @@ class EventStoreTest : public ::testing::Test {
     return query_text(connection, "SELECT count(*) FROM events");
   }
 
-  ScratchFolder folder_;
+  TempDir folder_;
   std::filesystem::path path_ = folder_.file("events.sqlite3");
   std::optional<EventStore> store_;
 };

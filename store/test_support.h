@@ -1,38 +1,17 @@
 #pragma once
 
-// A scratch folder per test, removed afterwards, and raw SQLite access for
-// looking at or tampering with a database behind the store's back.
+// Raw SQLite access for looking at or tampering with a database behind the
+// store's back.
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "store/sqlite_handle.h"
 
 namespace quillmar::store::testing {
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillmar-store-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path file(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A plain connection of its own, as another program would open the file.
 inline Connection raw_connection(const std::filesystem::path& path) {

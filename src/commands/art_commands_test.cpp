@@ -8,14 +8,15 @@
 
 #include "art/generate.h"
 #include "art/test_log_lines.h"
+#include "base/testing/temp_dir.h"
 #include "src/commands/test_support.h"
 
 namespace quillmar::commands {
 namespace {
 
 namespace fs = std::filesystem;
-using art::testing::write_file;
 using nlohmann::json;
+using quillmar::testing::write_file;
 using testing::CommandHarness;
 
 const std::string kHashA(64, 'a');
@@ -42,7 +43,7 @@ TEST(ArtRead, ResolvesWithNullForMalformedOrMissingArt) {
 }
 
 TEST(ArtRefs, KeepsOnlyStoredArtNamesWhoseFilesExist) {
-  art::testing::TempDir temp;
+  quillmar::testing::TempDir temp;
   const fs::path art_dir = temp.path() / "art";
   const std::string present(64, 'a'), upper(64, 'B'), missing(64, 'c'), linked(64, 'd');
   write_file(art_dir / (present + ".png"), "x");
@@ -126,7 +127,7 @@ TEST(ArtGenerate, StoresTheImageTheAgentLoggedAndPassesOnlyValidRefs) {
   EXPECT_TRUE(answer.resolved_with(json{{"ok", "true"}, {"sha256", sha}, {"bytes", 900}}))
       << answer;
   EXPECT_TRUE(fs::exists(harness.art_dir() / (sha + ".png")));
-  EXPECT_EQ(art::testing::read_file(harness.root() / "argv"),
+  EXPECT_EQ(quillmar::testing::read_file(harness.root() / "argv"),
             "exec\n--sandbox\nworkspace-write\n--skip-git-repo-check\n-i\n" +
                 (harness.art_dir() / (ref + ".png")).string() + "\n-\n");
 }

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "art/test_temp_dir.h"
+#include "base/testing/temp_dir.h"
 #include "src/commands/handle_invoke.h"
 #include "src/platform/thread_pool.h"
 #include "src/shell/setup_app.h"
@@ -169,7 +169,7 @@ class CommandHarness {
   PumpedMainThread& main_thread() { return *main_thread_; }
 
  private:
-  art::testing::TempDir temp_;
+  quillmar::testing::TempDir temp_;
   std::shared_ptr<PumpedMainThread> main_thread_;
   shell::AppHandle app_;
   std::optional<Result<Unit, std::string>> setup_result_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "base/testing/temp_dir.h"
 #include "src/commands/test_support.h"
 #include "src/shell/shared_state.h"
 #include "store/event_store.h"
@@ -22,7 +23,7 @@ AppHandle handle_for(std::shared_ptr<const platform::KnownFolders> folders) {
 }
 
 TEST(SetupApp, MakesTheFoldersOpensTheLogAndRegistersTheThreeStates) {
-  art::testing::TempDir temp;
+  quillmar::testing::TempDir temp;
   const AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path()));
   ASSERT_TRUE(setup_app(app).ok());
 
@@ -42,7 +43,7 @@ TEST(SetupApp, MakesTheFoldersOpensTheLogAndRegistersTheThreeStates) {
 }
 
 TEST(SetupApp, FallsBackToTheDataFolderWithoutAProfile) {
-  art::testing::TempDir temp;
+  quillmar::testing::TempDir temp;
   const AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path(), false));
   ASSERT_TRUE(setup_app(app).ok());
   const fs::path codex = temp.path() / "data" / kIdentifier / "codex";
@@ -51,7 +52,7 @@ TEST(SetupApp, FallsBackToTheDataFolderWithoutAProfile) {
 }
 
 TEST(SetupApp, FailsWithTheStoresTextForANewerDatabase) {
-  art::testing::TempDir temp;
+  quillmar::testing::TempDir temp;
   const fs::path data = temp.path() / "data" / kIdentifier;
   fs::create_directories(data);
   sqlite3* db = nullptr;
@@ -69,17 +70,17 @@ TEST(SetupApp, FailsWithTheStoresTextForANewerDatabase) {
 }
 
 TEST(SetupApp, FailsWhenAFolderCannotBeMade) {
-  art::testing::TempDir temp;
+  quillmar::testing::TempDir temp;
   // A file where the data folder's parent should be.
-  art::testing::write_file(temp.path() / "data", "not a folder");
+  quillmar::testing::write_file(temp.path() / "data", "not a folder");
   const AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path()));
   auto result = setup_app(app);
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().find("(os error "), std::string::npos) << result.error();
 
   // A file where the art folder should be: the log is open, the art folder is not.
-  art::testing::TempDir second;
-  art::testing::write_file(second.path() / "data" / kIdentifier / "art", "not a folder");
+  quillmar::testing::TempDir second;
+  quillmar::testing::write_file(second.path() / "data" / kIdentifier / "art", "not a folder");
   const AppHandle later = handle_for(std::make_shared<TreeFolders>(second.path()));
   EXPECT_FALSE(setup_app(later).ok());
   EXPECT_FALSE(later.state->get<ArtPaths>());
@@ -98,11 +99,11 @@ TEST(SetupApp, FailsWhenTheDataFolderCannotBeResolved) {
 }
 
 TEST(SetupApp, ASecondStartKeepsWhatIsThere) {
-  art::testing::TempDir temp;
+  quillmar::testing::TempDir temp;
   auto folders = std::make_shared<TreeFolders>(temp.path());
   ASSERT_TRUE(setup_app(handle_for(folders)).ok());
   const fs::path kept = temp.path() / "data" / kIdentifier / "art" / "kept.png";
-  art::testing::write_file(kept, "x");
+  quillmar::testing::write_file(kept, "x");
   ASSERT_TRUE(setup_app(handle_for(folders)).ok());
   EXPECT_TRUE(fs::exists(kept));
 }
