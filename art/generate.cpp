@@ -10,6 +10,7 @@
 #include "art/codec.h"
 #include "art/file_bytes.h"
 #include "art/session_log.h"
+#include "art/stored_art.h"
 
 namespace quillmar::art {
 namespace {
@@ -108,7 +109,7 @@ Result<ArtOutcome, ArtIoError> generate_art(ArtRequest request, const AgentLaunc
   if (auto image =
           find_session_image(request.sessions_dir, request.mark, start, reference_hashes)) {
     std::string hash = sha256_hex(*image);
-    if (auto failure = store_image(request.art_dir / (hash + ".png"), *image)) {
+    if (auto failure = store_image(art_file_path(request.art_dir, hash), *image)) {
       return Err(std::move(*failure));
     }
     return ArtOutcome{Generated{std::move(hash), image->size()}};

@@ -13,12 +13,18 @@ bool is_hex_digit(char c) {
 
 }  // namespace
 
+bool is_art_name(std::string_view name) {
+  return name.size() == 64 && std::all_of(name.begin(), name.end(), is_hex_digit);
+}
+
+std::filesystem::path art_file_path(const std::filesystem::path& art_dir, std::string_view sha256) {
+  return art_dir / (std::string(sha256) + ".png");
+}
+
 std::optional<std::string> read_art(const std::filesystem::path& art_dir, std::string_view sha256) {
   // Checked before anything touches the disk, so no other path can be named.
-  if (sha256.size() != 64 || !std::all_of(sha256.begin(), sha256.end(), is_hex_digit)) {
-    return std::nullopt;
-  }
-  return read_whole_file(art_dir / (std::string(sha256) + ".png"));
+  if (!is_art_name(sha256)) return std::nullopt;
+  return read_whole_file(art_file_path(art_dir, sha256));
 }
 
 }  // namespace quillmar::art

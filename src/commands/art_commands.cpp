@@ -16,14 +16,6 @@ namespace quillmar::commands {
 
 namespace {
 
-bool is_stored_art_name(std::string_view name) {
-  if (name.size() != 64) return false;
-  for (char c : name) {
-    if (!g_ascii_isxdigit(c)) return false;
-  }
-  return true;
-}
-
 std::string base64(std::string_view bytes) {
   gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
   std::string text(encoded);
@@ -97,8 +89,8 @@ std::vector<std::filesystem::path> resolve_art_refs(const std::filesystem::path&
                                                     const std::vector<std::string>& refs) {
   std::vector<std::filesystem::path> kept;
   for (const auto& name : refs) {
-    if (!is_stored_art_name(name)) continue;
-    auto path = art_dir / (name + ".png");
+    if (!art::is_art_name(name)) continue;
+    auto path = art::art_file_path(art_dir, name);
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (error || !std::filesystem::exists(status)) continue;
