@@ -40,9 +40,16 @@ struct ServedAsset {
 // there is no such file. Called on the main thread.
 using AssetLookup = std::function<std::optional<ServedAsset>(std::string_view path)>;
 
+// The program's version as numbers, read once by the caller.
+struct VersionNumbers {
+  std::uint64_t major = 0;
+  std::uint64_t minor = 0;
+  std::uint64_t patch = 0;
+};
+
 struct ShellSpec {
   std::string app_name;
-  std::string version;
+  VersionNumbers version;
   std::string icon_name;  // the application's identifier names its icon
   WindowSpec window;
   AssetLookup assets;

@@ -75,7 +75,8 @@ platform::ShellSpec shell_spec(const config::AppContext& context,
   const config::WindowConfig& window = context.config.windows.front();
   platform::ShellSpec spec;
   spec.app_name = context.config.product_name;
-  spec.version = context.config.version;
+  const config::SemVer& version = context.package.version;
+  spec.version = platform::VersionNumbers{version.major, version.minor, version.patch};
   spec.icon_name = context.config.identifier;
   spec.window = platform::WindowSpec{
       window.label,

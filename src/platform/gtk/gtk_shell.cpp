@@ -31,16 +31,6 @@ bool is_external_link(std::string_view uri) {
   return uri.starts_with("https://") || uri.starts_with("http://") || uri.starts_with("mailto:");
 }
 
-// "0.1.2" -> {0, 1, 2}; parts that are missing or not numbers count as 0.
-void parse_version(const std::string& text, guint64 parts[3]) {
-  const char* cursor = text.c_str();
-  for (int i = 0; i < 3; ++i) {
-    char* end = nullptr;
-    parts[i] = g_ascii_strtoull(cursor, &end, 10);
-    cursor = (end != nullptr && *end == '.') ? end + 1 : "";
-  }
-}
-
 class GtkShell final : public DesktopShell {
  public:
   explicit GtkShell(ShellSpec spec)
@@ -211,9 +201,8 @@ class GtkShell final : public DesktopShell {
   void automation_started(WebKitAutomationSession* session) {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, spec_.app_name.c_str());
-    guint64 version[3];
-    parse_version(spec_.version, version);
-    webkit_application_info_set_version(info, version[0], version[1], version[2]);
+    const VersionNumbers& version = spec_.version;
+    webkit_application_info_set_version(info, version.major, version.minor, version.patch);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view",
