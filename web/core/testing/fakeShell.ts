@@ -2,7 +2,14 @@
 // fake window, and a small stand-in for the shell's event commands.
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import { BRIDGE_GLOBAL, SHELL_MESSAGE_HANDLER, type BridgeReply, type QuillmarBridge } from "../bridge";
+import {
+  BRIDGE_GLOBAL,
+  SHELL_MESSAGE_HANDLER,
+  type BridgeReply,
+  type BridgeRequest,
+  type CommandArgs,
+  type QuillmarBridge,
+} from "../bridge";
 
 export const SHELL_BRIDGE_SCRIPT = fileURLToPath(new URL("../../../src/platform/gtk/bridge.js", import.meta.url));
 
@@ -36,13 +43,13 @@ type Stored = { record: Record<string, unknown>; row: number };
  */
 export function fakeEventBackend() {
   const rows: Stored[] = [];
-  const posted: { command: string; args: Record<string, unknown> }[] = [];
+  const posted: BridgeRequest[] = [];
   const byAtThenRow = (a: Stored, b: Stored): number => {
     const x = String(a.record["at"]);
     const y = String(b.record["at"]);
     return x < y ? -1 : x > y ? 1 : a.row - b.row;
   };
-  const answer = (command: string, args: Record<string, unknown>): BridgeReply => {
+  const answer = (command: string, args: CommandArgs): BridgeReply => {
     switch (command) {
       case "quil_events_append": {
         const events = args["events"] as Record<string, unknown>[];
@@ -72,7 +79,7 @@ export function fakeEventBackend() {
   };
   const postMessage: PostMessage = (message) => {
     // The web view hands the shell a serialised copy, never the page's objects.
-    const m = JSON.parse(JSON.stringify(message)) as { command: string; args: Record<string, unknown> };
+    const m = JSON.parse(JSON.stringify(message)) as BridgeRequest;
     posted.push(m);
     return Promise.resolve(JSON.parse(JSON.stringify(answer(m.command, m.args))) as unknown);
   };
