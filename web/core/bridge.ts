@@ -30,8 +30,6 @@ export type BridgeRequest = { command: string; args: CommandArgs };
 /** What the shell answers to every posted request. */
 export type BridgeReply = { ok: unknown } | { err: unknown };
 
-export type BridgeHost = { [BRIDGE_GLOBAL]?: QuillmarBridge };
-
 function isBridge(value: unknown): value is QuillmarBridge {
   if (typeof value !== "object" || value === null) return false;
   const b = value as Partial<Record<keyof QuillmarBridge, unknown>>;

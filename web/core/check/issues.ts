@@ -66,9 +66,6 @@ export type PageIssueCode = PageIssue["code"];
 export type WorkIssueCode = WorkIssue["code"];
 export type IssueCode = Issue["code"];
 
-/** The issue of a given code. */
-export type IssueOf<C extends IssueCode> = Extract<Issue, { code: C }>;
-
 /** The 28 page codes, in the order the page check emits them. */
 export const pageIssueCodes: readonly PageIssueCode[] = Object.freeze([
   "single-panel",

@@ -4,7 +4,6 @@
 import type { Nemu, Panel } from "../../nemu";
 
 export const workA = "0199f4c0-0000-7000-8000-0000000000aa";
-export const workB = "0199f4c0-0000-7000-8000-0000000000bb";
 export const goro = "0199f4c0-0000-7000-8000-cccc00000000";
 export const haruki = "0199f4c0-0000-7000-8000-cccc00000001";
 
