@@ -3,25 +3,23 @@
 // explain a failed run, and the job queue as pure functions.
 
 import { cameraLabel, effectsLabel, figurePositionLabel, reserveLabel } from "./labels";
-import type { Camera, Effect, FigurePosition, Nemu, Point, ReservePosition } from "./nemu";
+import type { Camera, Character, Effect, Figure, FigurePosition, Nemu, Point, ReservePosition } from "./nemu";
 import { boxOfPoints, type Paper } from "./paper";
 import type { ArtFailureKind } from "./ports";
 import { currentLang, pick, type Lang, type TextPair } from "./texts";
 
 // ---------------------------------------------------------------- context
 
+/** What a prompt quotes of a character: its name and appearance. */
+type CharacterLook = Pick<Character, "name" | "features">;
+
 export interface PanelContext {
   readonly style: string;
   /** Only the characters the panel's figures refer to, by id. */
-  readonly characters: ReadonlyMap<string, { readonly name: string; readonly features: string }>;
+  readonly characters: ReadonlyMap<string, CharacterLook>;
   readonly panel: {
     readonly camera: Camera;
-    readonly chars: readonly {
-      readonly ref: string;
-      readonly pos: FigurePosition;
-      readonly expr: string;
-      readonly pose: string;
-    }[];
+    readonly chars: readonly Figure[];
     readonly bg: string | null;
     readonly fx: readonly Effect[];
     readonly reserve: readonly ReservePosition[];
@@ -36,7 +34,7 @@ export function panelContext(nemu: Nemu, label: string): PanelContext | null {
     if (!panel) continue;
     const chars = (panel.chars ?? []).map(({ ref, pos, expr, pose }) => ({ ref, pos, expr, pose }));
     const refs = new Set(chars.map((c) => c.ref));
-    const characters = new Map<string, { name: string; features: string }>();
+    const characters = new Map<string, CharacterLook>();
     for (const c of nemu.characters) {
       if (refs.has(c.id)) characters.set(c.id, { name: c.name, features: c.features });
     }
@@ -73,7 +71,7 @@ export interface PromptPerson {
 export interface PromptInput {
   readonly rough: boolean;
   readonly style: string;
-  readonly characters: readonly { readonly name: string; readonly features: string }[];
+  readonly characters: readonly CharacterLook[];
   readonly hasChars: boolean;
   readonly camera: Camera | null;
   readonly people: readonly PromptPerson[];
