@@ -1,6 +1,7 @@
 // A small hand-made work for tests: one page of panels that exercise every
 // line of a prompt, letters of both kinds and a page that points at no one.
 
+import { rect } from "../../check/fixtures";
 import type { Nemu, Panel } from "../../nemu";
 
 export const workA = "0199f4c0-0000-7000-8000-0000000000aa";
@@ -11,15 +12,6 @@ export const panelId = (page: number, n: number) =>
   `0199f4c0-0000-7000-8000-0000${String(page).padStart(2, "0")}0000${String(n).padStart(2, "0")}`;
 
 const metrics = { panels: 0, tilted: 0, deform: 0, bleed: 0, fullrun: 0, ratio: 0, cov: 0 };
-
-function rect(x0: number, y0: number, x1: number, y1: number): Panel["poly"] {
-  return [
-    [x1, y0],
-    [x0, y0],
-    [x0, y1],
-    [x1, y1],
-  ];
-}
 
 export function tinyWork(id = workA): Nemu {
   return {
