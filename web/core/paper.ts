@@ -89,17 +89,32 @@ export function panelBox(panel: Pick<Panel, "poly">): Box {
   return boxOfPoints(panel.poly);
 }
 
-export function boxOfPoints(points: readonly (readonly [number, number])[]): Box {
+export interface Extent {
+  readonly minX: number;
+  readonly maxX: number;
+  readonly minY: number;
+  readonly maxY: number;
+}
+
+/** Unclipped extremes of the points; infinite for none. */
+export function extentOf(points: readonly (readonly [number, number])[]): Extent {
   let minX = Infinity;
-  let minY = Infinity;
   let maxX = -Infinity;
+  let minY = Infinity;
   let maxY = -Infinity;
-  for (const [x, y] of points) {
+  for (let i = 0; i < points.length; i++) {
+    const x = points[i]![0];
+    const y = points[i]![1];
     if (x < minX) minX = x;
     if (x > maxX) maxX = x;
     if (y < minY) minY = y;
     if (y > maxY) maxY = y;
   }
+  return { minX, maxX, minY, maxY };
+}
+
+export function boxOfPoints(points: readonly (readonly [number, number])[]): Box {
   if (points.length === 0) return { x: 0, y: 0, w: 0, h: 0 };
+  const { minX, maxX, minY, maxY } = extentOf(points);
   return { x: minX, y: minY, w: maxX - minX, h: maxY - minY };
 }

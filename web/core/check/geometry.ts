@@ -2,7 +2,7 @@
 // helpers, edge tilts and edge lines. Pure functions of their arguments.
 
 import type { Point } from "../nemu";
-import type { Paper } from "../paper";
+import { extentOf, type Extent, type Paper } from "../paper";
 import {
   degenerateMm,
   junctionHalfHeightMm,
@@ -45,29 +45,6 @@ export function pointInPolygon(point: Point, polygon: Polygon): boolean {
   return inside;
 }
 
-export interface Extent {
-  readonly minX: number;
-  readonly maxX: number;
-  readonly minY: number;
-  readonly maxY: number;
-}
-
-/** Unclipped extremes of a polygon. */
-export function extentOf(polygon: Polygon): Extent {
-  let minX = Infinity;
-  let maxX = -Infinity;
-  let minY = Infinity;
-  let maxY = -Infinity;
-  for (let i = 0; i < polygon.length; i++) {
-    const x = polygon[i]![0];
-    const y = polygon[i]![1];
-    if (x < minX) minX = x;
-    if (x > maxX) maxX = x;
-    if (y < minY) minY = y;
-    if (y > maxY) maxY = y;
-  }
-  return { minX, maxX, minY, maxY };
-}
 
 /** Width of the polygon's bounding box clipped to the trim, as a page fraction. */
 export function clippedWidthShare(polygon: Polygon): number {

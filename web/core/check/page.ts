@@ -3,19 +3,18 @@
 
 import { gutterSide } from "../layout";
 import { isWideCamera, type Direction, type NemuPage, type Panel } from "../nemu";
+import { extentOf, type Extent } from "../paper";
 import {
   bleedsOf,
   clippedSizeMmOf,
   clippedWidthShareOf,
   edgeLine,
   edgeTilt,
-  extentOf,
   junctionWindow,
   polygonEdges,
   roundHalfEven2,
   sharesLineWith,
   vertexMean,
-  type Extent,
   type PaperGeometry,
   type Polygon,
 } from "./geometry";

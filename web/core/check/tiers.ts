@@ -1,6 +1,7 @@
 // Grouping of panels into tiers (rows read top to bottom) by their vertical overlap.
 
-import { extentOf, type Polygon } from "./geometry";
+import { extentOf } from "../paper";
+import type { Polygon } from "./geometry";
 import { tierOverlapShare } from "./thresholds";
 
 export interface TierCell {
