@@ -58,4 +58,8 @@ describe("panelBox", () => {
     expect(box.w).toBeCloseTo(0.58, 12);
     expect(box.h).toBeCloseTo(0.46, 12);
   });
+
+  it("is an empty box at the origin for an outline without points", () => {
+    expect(panelBox({ poly: [] })).toEqual({ x: 0, y: 0, w: 0, h: 0 });
+  });
 });
