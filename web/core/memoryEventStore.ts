@@ -1,16 +1,9 @@
 // The event store of an ordinary browser tab: the log lives in the page's
 // memory under the same rules as the database-backed store, and is lost when
 // the tab closes.
+import { deepFreeze } from "./deepFreeze";
 import { compareByAt, DuplicateEventError, validateBatch, type EventRecord } from "./events";
 import type { EventStorePort } from "./ports";
-
-function deepFreeze<T>(value: T): T {
-  if (typeof value === "object" && value !== null && !Object.isFrozen(value)) {
-    Object.freeze(value);
-    for (const member of Object.values(value)) deepFreeze(member);
-  }
-  return value;
-}
 
 /**
  * The store's own copy: the payload has already passed the JSON round-trip

@@ -1,6 +1,7 @@
 // The built-in works: the studio cannot create a work, so it offers these two,
 // each laid out from its split tree once when the studio core loads.
 
+import { deepFreeze } from "../deepFreeze";
 import { applyTree } from "../layout";
 import type { Nemu } from "../nemu";
 import { paperFor } from "../paper";
@@ -9,14 +10,6 @@ import type { SampleWork, Story } from "./types";
 import { umbrella } from "./umbrella";
 
 export type { SampleWork, Story, StoryCharacter } from "./types";
-
-function deepFreeze<T>(value: T): T {
-  if (value !== null && typeof value === "object" && !Object.isFrozen(value)) {
-    Object.freeze(value);
-    for (const inner of Object.values(value)) deepFreeze(inner);
-  }
-  return value;
-}
 
 /** The catalog, in the order the work list shows it. */
 export const sampleWorks: readonly SampleWork[] = deepFreeze([pinchHitter, umbrella]);
