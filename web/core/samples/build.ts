@@ -133,3 +133,6 @@ export const figure = (ref: string, pos: Figure["pos"], expr: string, pose: stri
   expr,
   pose,
 });
+
+/** A panel's camera; the built-in works shoot at eye level unless told otherwise. */
+export const cam = (shot: Camera["shot"], angle: Camera["angle"] = "eye-level"): Camera => ({ shot, angle });

@@ -1,16 +1,13 @@
 // "代打": a father's one turn at bat as a pinch hitter in an evening sandlot game,
 // watched by his son. He does not hit; the son's one line closes the work.
 
-import type { Camera } from "../nemu";
-import { buildWork, characterId, figure, type WorkSpec } from "./build";
+import { buildWork, cam, characterId, figure, type WorkSpec } from "./build";
 import type { SampleWork, Story } from "./types";
 
 const code = "da1d";
 const goro = characterId(code, 0);
 const haruki = characterId(code, 1);
 const pitcher = characterId(code, 2);
-
-const cam = (shot: Camera["shot"], angle: Camera["angle"]): Camera => ({ shot, angle });
 
 const spec: WorkSpec = {
   code,

@@ -1,16 +1,13 @@
 // "持ち手": a grandmother and her grandchild wait out the repair of their
 // umbrella in the rain, until the grandchild takes over holding it.
 
-import type { Camera } from "../nemu";
-import { buildWork, characterId, figure, type WorkSpec } from "./build";
+import { buildWork, cam, characterId, figure, type WorkSpec } from "./build";
 import type { SampleWork, Story } from "./types";
 
 const code = "c17e";
 const fumi = characterId(code, 0);
 const natsu = characterId(code, 1);
 const repairer = characterId(code, 2);
-
-const cam = (shot: Camera["shot"], angle: Camera["angle"] = "eye-level"): Camera => ({ shot, angle });
 
 const spec: WorkSpec = {
   code,
