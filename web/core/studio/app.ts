@@ -15,7 +15,7 @@ import {
   inShell,
   unavailableImageGenerator,
 } from "../ports";
-import { readLang, saveLang } from "../texts";
+import { readLang, saveLang, type Lang } from "../texts";
 import { bridgeUpdaterBackend, createAppUpdate, type AppUpdate } from "../update";
 import { createStudio, type Studio } from "./studio";
 
@@ -31,27 +31,23 @@ export interface App {
 export function createApp(): App {
   const bridge = inShell() ? pageBridge() : null;
   const factory = createIdFactory();
+  // Only where the record goes, where art comes from and the runtime's name differ.
+  const common = {
+    factory,
+    initialLang: readLang(),
+    saveLang: (lang: Lang) => saveLang(lang),
+    createStore: createReactiveStore,
+  };
   const studio = createStudio(
     bridge
       ? {
+          ...common,
           store: bridgeEventStore,
-          factory,
           imageGen: bridgeImageGenerator,
-          initialLang: readLang(),
-          saveLang: (lang) => saveLang(lang),
-          createStore: createReactiveStore,
           runtime: shellRuntime,
           storePath: () => bridgeStorePath(),
         }
-      : {
-          store: new InMemoryEventStore(),
-          factory,
-          imageGen: unavailableImageGenerator,
-          initialLang: readLang(),
-          saveLang: (lang) => saveLang(lang),
-          createStore: createReactiveStore,
-          runtime: "browser",
-        },
+      : { ...common, store: new InMemoryEventStore(), imageGen: unavailableImageGenerator, runtime: "browser" },
   );
   const guideChat = createGuideChat({ createStore: createReactiveStore, factory });
   const appUpdate = createAppUpdate({
