@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { BRIDGE_GLOBAL, type QuillmarBridge } from "../bridge";
 import { setCurrentLang } from "../texts";
-import { createApp, shellRuntime } from "./app";
+import { createApp } from "./app";
 
 const g = globalThis as { window?: unknown };
 
@@ -48,8 +48,7 @@ describe("createApp", () => {
       quil_events_append: null,
     });
     const { studio, appUpdate } = createApp();
-    expect(studio.state.getState().runtime).toBe(shellRuntime);
-    expect(shellRuntime).not.toBe("browser");
+    expect(studio.state.getState().runtime).toBe("webkitgtk");
     expect(appUpdate.state.getState().mode).toBe("updater");
     await studio.init();
     expect(studio.state.getState()).toMatchObject({
