@@ -202,38 +202,42 @@ export function attachTail(
   };
 }
 
-/** Opening of a path: the first point, and with a tail the two lines through its tip. */
-function pathStart(pts: readonly Vec[], tail: TailPlacement | null): { text: string; start: number } {
+/**
+ * A closed outline through the ring's points (or the tail's, which start at
+ * the tail's gap): the first point, with a tail the two lines through its
+ * tip, then one segment to each following point, written by `segment`.
+ */
+function closedPath(
+  ring: readonly Vec[],
+  tail: TailPlacement | null,
+  segment: (a: Vec, b: Vec, i: number) => string,
+): string {
+  const pts = tail?.pts ?? ring;
+  const n = pts.length;
   let text = `M ${pointText(at(pts, 0))}`;
-  if (tail === null) return { text, start: 0 };
-  text += ` L ${pointText(tail.tip)} L ${pointText(at(pts, tail.span))}`;
-  return { text, start: tail.span };
+  let start = 0;
+  if (tail !== null) {
+    text += ` L ${pointText(tail.tip)} L ${pointText(at(pts, tail.span))}`;
+    start = tail.span;
+  }
+  for (let i = start; i < n; i++) text += segment(at(pts, i), at(pts, (i + 1) % n), i);
+  return `${text} Z`;
 }
 
 export function smoothPath(ring: readonly Vec[], tail: TailPlacement | null): string {
   const pts = tail?.pts ?? ring;
   const n = pts.length;
-  const opening = pathStart(pts, tail);
-  let text = opening.text;
-  for (let i = opening.start; i < n; i++) {
-    const a = at(pts, i);
-    const b = at(pts, (i + 1) % n);
+  return closedPath(ring, tail, (a, b, i) => {
     const before = at(pts, (i - 1 + n) % n);
     const after = at(pts, (i + 2) % n);
     const c1: Vec = [a[0] + (b[0] - before[0]) / 6, a[1] + (b[1] - before[1]) / 6];
     const c2: Vec = [b[0] - (after[0] - a[0]) / 6, b[1] - (after[1] - a[1]) / 6];
-    text += ` C ${pointText(c1)} ${pointText(c2)} ${pointText(b)}`;
-  }
-  return `${text} Z`;
+    return ` C ${pointText(c1)} ${pointText(c2)} ${pointText(b)}`;
+  });
 }
 
 export function polygonPath(ring: readonly Vec[], tail: TailPlacement | null): string {
-  const pts = tail?.pts ?? ring;
-  const n = pts.length;
-  const opening = pathStart(pts, tail);
-  let text = opening.text;
-  for (let i = opening.start; i < n; i++) text += ` L ${pointText(at(pts, (i + 1) % n))}`;
-  return `${text} Z`;
+  return closedPath(ring, tail, (_, b) => ` L ${pointText(b)}`);
 }
 
 export function blobPath(w: number, h: number, style: BalloonStyle, seed: number, v: Vec | null): string {
@@ -263,16 +267,10 @@ export function cloudPath(
   const n = segmentCount(rx, ry, depth, style.pitch ?? 1);
   const ring = ringPoints(w, h, rx, ry, n, seed, 0.8);
   const tail = v !== null ? attachTail(ring, w, h, v, style.reach ?? 0, seed, style.span) : null;
-  const pts = tail?.pts ?? ring;
-  const opening = pathStart(pts, tail);
-  let text = opening.text;
-  for (let i = opening.start; i < n; i++) {
-    const a = at(pts, i);
-    const b = at(pts, (i + 1) % n);
+  return closedPath(ring, tail, (a, b, i) => {
     const radius = oneDecimal(Math.hypot(b[0] - a[0], b[1] - a[1]) * (0.62 + noise(seed, i + 41) * 0.14));
-    text += ` A ${radius} ${radius} 0 0 1 ${pointText(b)}`;
-  }
-  return `${text} Z`;
+    return ` A ${radius} ${radius} 0 0 1 ${pointText(b)}`;
+  });
 }
 
 export function spikyPath(w: number, h: number, style: BalloonStyle, seed: number, v: Vec | null): string {
