@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { noStoredMetrics } from "./check/fixtures";
 import {
   applyTree,
   gutterSide,
@@ -348,13 +349,12 @@ const panel = (label: string, extra: Partial<Panel> = {}): Panel => ({
 });
 
 const balloon = { text: "はい", at: [0, 0] as Point, type: "normal" as const, tail: null };
-const metrics = { panels: 0, tilted: 0, deform: 0, bleed: 0, fullrun: 0, ratio: 0, cov: 0 };
 
 const doc = (pages: Panel[][]): Nemu => ({
   id: "work",
   meta: { title: "t", pageSize: "B5", writingMode: "vertical", direction: "ltr", bleedMm: 3, style: "" },
   characters: [],
-  pages: pages.map((panels, i) => ({ page: i + 1, note: `n${i}`, panels, metrics })),
+  pages: pages.map((panels, i) => ({ page: i + 1, note: `n${i}`, panels, metrics: noStoredMetrics })),
 });
 
 const tree = (pages: TreeCell[][][]): SplitTree => ({

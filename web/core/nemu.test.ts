@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { effectRenderKinds, effects, isWideCamera, panelById, type Camera, type Nemu, type Panel } from "./nemu";
+import { noStoredMetrics } from "./check/fixtures";
 
 const panel = (id: string, label: string): Panel => ({
   id,
@@ -9,14 +10,13 @@ const panel = (id: string, label: string): Panel => ({
   poly: [],
 });
 
-const metrics = { panels: 0, tilted: 0, deform: 0, bleed: 0, fullrun: 0, ratio: 0, cov: 0 };
 const work: Nemu = {
   id: "w",
   meta: { title: "t", pageSize: "B5", writingMode: "vertical", direction: "rtl", bleedMm: 3, style: "" },
   characters: [],
   pages: [
-    { page: 1, note: "", metrics, panels: [panel("a", "p1-1"), panel("b", "p1-2")] },
-    { page: 2, note: "", metrics, panels: [panel("b", "p2-1"), panel("c", "p2-2")] },
+    { page: 1, note: "", metrics: noStoredMetrics, panels: [panel("a", "p1-1"), panel("b", "p1-2")] },
+    { page: 2, note: "", metrics: noStoredMetrics, panels: [panel("b", "p2-1"), panel("c", "p2-2")] },
   ],
 };
 

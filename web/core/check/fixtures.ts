@@ -2,7 +2,7 @@
 // or sample-aligned blocks, and a clean page that raises no issue.
 
 import { layoutPage, type Tier, type TreeCell } from "../layout";
-import type { Camera, Nemu, NemuPage, Panel, Point } from "../nemu";
+import type { Camera, Nemu, NemuPage, Panel, Point, StoredPageMetrics } from "../nemu";
 import { paperFor } from "../paper";
 import { samplingColumns } from "./sampling";
 import { samplingRows } from "./thresholds";
@@ -34,13 +34,19 @@ export function panel(label: string, poly: readonly Point[], extra: Partial<Pane
   return { id: label, label, camera: mediumShot, weight: null, poly, ...extra };
 }
 
+/** Stored page figures of a page never measured. */
+export const noStoredMetrics: StoredPageMetrics = Object.freeze({
+  panels: 0,
+  tilted: 0,
+  deform: 0,
+  bleed: 0,
+  fullrun: 0,
+  ratio: 0,
+  cov: 0,
+});
+
 export function page(panels: readonly Panel[], pageNo = 1): NemuPage {
-  return {
-    page: pageNo,
-    note: "",
-    panels,
-    metrics: { panels: 0, tilted: 0, deform: 0, bleed: 0, fullrun: 0, ratio: 0, cov: 0 },
-  };
+  return { page: pageNo, note: "", panels, metrics: noStoredMetrics };
 }
 
 /**

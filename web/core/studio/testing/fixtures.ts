@@ -1,7 +1,7 @@
 // A small hand-made work for tests: one page of panels that exercise every
 // line of a prompt, letters of both kinds and a page that points at no one.
 
-import { rect } from "../../check/fixtures";
+import { noStoredMetrics, rect } from "../../check/fixtures";
 import type { Nemu, Panel } from "../../nemu";
 
 export const workA = "0199f4c0-0000-7000-8000-0000000000aa";
@@ -10,8 +10,6 @@ export const haruki = "0199f4c0-0000-7000-8000-cccc00000001";
 
 export const panelId = (page: number, n: number) =>
   `0199f4c0-0000-7000-8000-0000${String(page).padStart(2, "0")}0000${String(n).padStart(2, "0")}`;
-
-const metrics = { panels: 0, tilted: 0, deform: 0, bleed: 0, fullrun: 0, ratio: 0, cov: 0 };
 
 export function tinyWork(id = workA): Nemu {
   return {
@@ -32,7 +30,7 @@ export function tinyWork(id = workA): Nemu {
       {
         page: 1,
         note: "状況",
-        metrics,
+        metrics: noStoredMetrics,
         panels: [
           {
             id: panelId(1, 1),
@@ -80,7 +78,7 @@ export function tinyWork(id = workA): Nemu {
       {
         page: 2,
         note: "打席",
-        metrics,
+        metrics: noStoredMetrics,
         panels: [
           {
             id: panelId(2, 1),
