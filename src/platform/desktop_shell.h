@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "src/platform/channel.h"
 #include "src/platform/command_bridge.h"
 #include "src/platform/main_thread.h"
 
@@ -80,6 +81,10 @@ class DesktopShell {
   virtual void quit(int exit_code) = 0;
 
   virtual std::shared_ptr<MainThread> main_thread() = 0;
+
+  // The channels of the page the window shows, for commands that stream
+  // events to it.
+  virtual std::shared_ptr<PageChannels> channels() = 0;
 
   // The shell's own version, e.g. of its windowing and web view libraries.
   virtual std::string version() const = 0;

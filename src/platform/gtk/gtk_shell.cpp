@@ -34,7 +34,20 @@ bool is_external_link(std::string_view uri) {
 class GtkShell final : public DesktopShell {
  public:
   explicit GtkShell(ShellSpec spec)
-      : spec_(std::move(spec)), main_thread_(std::make_shared<GlibMainThread>()) {}
+      : spec_(std::move(spec)),
+        main_thread_(std::make_shared<GlibMainThread>()),
+        channels_(PageChannels::make(main_thread_)) {}
+
+  ~GtkShell() override {
+    // Sends still on their way find no page once the shell is gone.
+    channels_->attach({});
+    if (view_ != nullptr) {
+      g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+    }
+  }
+
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
 
   int run(ReadyHook on_ready, CommandHandler on_command) override {
     on_ready_ = std::move(on_ready);
@@ -61,6 +74,8 @@ class GtkShell final : public DesktopShell {
   }
 
   std::shared_ptr<MainThread> main_thread() override { return main_thread_; }
+
+  std::shared_ptr<PageChannels> channels() override { return channels_; }
 
   std::string version() const override {
     return "GTK " + std::to_string(gtk_get_major_version()) + "." +
@@ -132,6 +147,16 @@ class GtkShell final : public DesktopShell {
                                          "network-session", session, "user-content-manager",
                                          content_.get(), "is-controlled-by-automation",
                                          spec_.automation ? TRUE : FALSE, nullptr));
+    // The window owns the view; once it is gone, nothing reaches for it.
+    g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+    channels_->attach([this](const std::string& script) { run_in_own_page(script); });
+    g_signal_connect(view_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       if (event == WEBKIT_LOAD_COMMITTED) {
+                         static_cast<GtkShell*>(self)->channels_->page_replaced();
+                       }
+                     }),
+                     this);
     g_signal_connect(view_, "decide-policy",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                     WebKitPolicyDecisionType type, gpointer self) -> gboolean {
@@ -185,6 +210,13 @@ class GtkShell final : public DesktopShell {
     return TRUE;
   }
 
+  // Channel messages go only to the app's own page, never to one it did not serve.
+  void run_in_own_page(const std::string& script) {
+    if (view_ == nullptr || !is_own_page(webkit_web_view_get_uri(view_))) return;
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
   void page_called(JSCValue* message, WebKitScriptMessageReply* reply) {
     auto call = read_posted_call(message, reply);
     if (!call) {
@@ -214,6 +246,7 @@ class GtkShell final : public DesktopShell {
 
   ShellSpec spec_;
   std::shared_ptr<GlibMainThread> main_thread_;
+  std::shared_ptr<PageChannels> channels_;
   ReadyHook on_ready_;
   CommandHandler on_command_;
   GtkApplication* app_ = nullptr;
