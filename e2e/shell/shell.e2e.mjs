@@ -127,6 +127,31 @@ writeFileSync(
     '[ "$line" = slow ] && exec sleep 60\ncat >/dev/null\necho "no agent in the tests" >&2\nexit 1\n',
   { mode: 0o755 },
 );
+// A stand-in for the system's browser, the default for web and mail links in
+// this tree (XDG_CONFIG_HOME is unset, so the desktop reads $HOME/.config), so
+// that no real browser opens: it only writes down the address it was given.
+const openedLinks = join(tree.root, "opened-links");
+const browser = join(agentBin, "stand-in-browser");
+writeFileSync(browser, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedLinks}'\n`, { mode: 0o755 });
+mkdirSync(join(tree.env.XDG_DATA_HOME, "applications"));
+writeFileSync(
+  join(tree.env.XDG_DATA_HOME, "applications", "stand-in-browser.desktop"),
+  "[Desktop Entry]\nType=Application\nName=Stand-in browser\n" +
+    `Exec=${browser} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n`,
+);
+const linkSchemes = ["http", "https", "mailto"].map((s) => `x-scheme-handler/${s}`);
+mkdirSync(join(tree.env.HOME, ".config"));
+writeFileSync(
+  join(tree.env.HOME, ".config", "mimeapps.list"),
+  "[Default Applications]\n" +
+    linkSchemes.map((type) => `${type}=stand-in-browser.desktop\n`).join("") +
+    // Installed browsers are never picked in its place.
+    "[Removed Associations]\n" +
+    linkSchemes.map((type) => `${type}=chromium.desktop;firefox-esr.desktop;\n`).join(""),
+);
+const linksOpened = () =>
+  existsSync(openedLinks) ? readFileSync(openedLinks, "utf8").split("\n").filter(Boolean) : [];
+
 const driver = await Driver.start(
   programEnv(tree, { ...harnessEnv, PATH: `${agentBin}:${process.env.PATH}` }),
 );
@@ -238,6 +263,32 @@ try {
     const handles = await session.request("GET", "/window/handles");
     assert.equal(handles.length, 1);
     assert.equal(await session.url(), PAGE);
+  });
+
+  await check("a clicked link leaves the window on the app's page and opens in the browser", async () => {
+    const click = (href) =>
+      session.execute(
+        `const a = document.createElement("a");
+         a.href = arguments[0];
+         document.body.append(a);
+         a.click();
+         a.remove();`,
+        [href],
+      );
+    await click("http://example.invalid/quillmar-e2e?a=1");
+    await click("mailto:someone@example.invalid");
+    // Neither the browser nor the mail program may have it; it goes nowhere.
+    await click("file:///etc/hostname");
+    // Each opens on its own, in either order.
+    const opened = await waitFor(() => (linksOpened().length >= 2 ? linksOpened().sort() : null));
+    assert.deepEqual(opened, ["http://example.invalid/quillmar-e2e?a=1", "mailto:someone@example.invalid"]);
+    // A later load would have replaced the page by now; the app is still there.
+    await sleep(500);
+    assert.equal(await session.url(), PAGE);
+    assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: "0.1.2" });
+    const handles = await session.request("GET", "/window/handles");
+    assert.equal(handles.length, 1);
+    assert.deepEqual(linksOpened().sort(), opened);
   });
 
   await check("facility commands follow the permission set", async () => {

@@ -86,7 +86,7 @@ class GtkShell final : public DesktopShell {
   }
 
  private:
-  // Links the page wants in a new window open in the system's browser.
+  // Links leaving the app open in the system's browser; others go nowhere.
   static void open_external(const char* uri) {
     if (uri == nullptr || !is_external_link(uri)) return;
     g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
@@ -198,13 +198,24 @@ class GtkShell final : public DesktopShell {
     gtk_window_set_icon_name(window_, spec_.icon_name.c_str());
   }
 
-  // Links the page opens in a new window go to the system's browser (or
-  // nowhere); the app never opens a second view of its own.
+  // The app has one window and one view, which always shows the app's own
+  // page. Links the page opens in a new window, and links clicked to leave
+  // the app's page, go to the system's browser (or nowhere). Loads the
+  // program starts itself, and those of a test driver, are left alone.
   gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      return FALSE;
+    }
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        (webkit_navigation_action_get_navigation_type(action) !=
+             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+         is_own_page(uri))) {
+      return FALSE;
+    }
     open_external(uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;
