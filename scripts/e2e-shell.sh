@@ -49,5 +49,11 @@ fi
 if [ "$mode" = bench ]; then
   node "${node_flags[@]}" "$here/e2e/shell/shell.bench.mjs" "$program"
 else
-  node "${node_flags[@]}" "$here/e2e/shell/shell.e2e.mjs" "$program" "$artifacts"
+  # Every area keeps its own checks; each file starts the program afresh.
+  status=0
+  for checks in "$here"/e2e/shell/*.e2e.mjs; do
+    echo "e2e-shell: $(basename "$checks")"
+    node "${node_flags[@]}" "$checks" "$program" "$artifacts" || status=1
+  done
+  exit "$status"
 fi

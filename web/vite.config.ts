@@ -15,6 +15,17 @@ export default defineConfig({
     // The property tests check hundreds of generated pages against the slow
     // reference; on a small, busy machine that takes far longer than the default.
     testTimeout: 60_000,
-    include: ["core/**/*.test.ts", "views/**/*.test.ts", "views/**/*.test.tsx"],
+    projects: [
+      { extends: true, test: { name: "core", include: ["core/**/*.test.ts"], environment: "node" } },
+      {
+        extends: true,
+        test: {
+          name: "views",
+          include: ["views/**/*.test.ts", "views/**/*.test.tsx"],
+          environment: "happy-dom",
+          setupFiles: ["views/testing/setup.ts"],
+        },
+      },
+    ],
   },
 });
