@@ -4,6 +4,7 @@ import {
   createGuideChat,
   fallbackReply,
   generalStarters,
+  guideMenuPosition,
   guideById,
   guideList,
   handoffReply,
@@ -192,5 +193,16 @@ describe("guides and starters", () => {
     ["AB_c d/é", "m-ab-c-d--"],
   ])("handoffSlug(%j)", (id, slug) => {
     expect(handoffSlug(id)).toBe(slug);
+  });
+});
+
+describe("guideMenuPosition", () => {
+  it.each([
+    ["near the right edge of a 1000 px window", { bottom: 90, left: 900 }, 1000, { top: 96, left: 600 }],
+    ["at the far left", { bottom: 90, left: 2 }, 1000, { top: 96, left: 8 }],
+    ["where it fits", { bottom: 90, left: 300 }, 1000, { top: 96, left: 300 }],
+    ["in a window narrower than the menu", { bottom: 10, left: 100 }, 300, { top: 16, left: 8 }],
+  ])("%s", (_name, switcher, width, at) => {
+    expect(guideMenuPosition(switcher, width)).toEqual(at);
   });
 });

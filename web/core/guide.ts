@@ -308,3 +308,18 @@ export function createGuideChat({ createStore, factory }: GuideChatOptions): Gui
     },
   };
 }
+
+// ---------------------------------------------------------------- the persona menu
+
+/** Width of the persona menu, and the margin it keeps from the window's edges. */
+export const guideMenuWidth = 392;
+const guideMenuMargin = 8;
+
+/** The menu opens just under the switcher, its left edge kept inside the window. */
+export function guideMenuPosition(
+  switcher: { readonly bottom: number; readonly left: number },
+  windowWidth: number,
+): { top: number; left: number } {
+  const left = Math.max(guideMenuMargin, Math.min(switcher.left, windowWidth - guideMenuWidth - guideMenuMargin));
+  return { top: switcher.bottom + 6, left };
+}

@@ -48,3 +48,4 @@ export {
   type Gauge,
   type GaugeKey,
 } from "./gauges";
+export { gaugeRangeText, gaugeTrack, type GaugeTrack } from "./gaugeView";

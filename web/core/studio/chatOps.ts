@@ -28,7 +28,9 @@ export function chatOperations(ctx: StudioContext) {
     if (trimmed === "") return;
     const s = ctx.read();
     const panel = selectedPanelOf(s.nemu, s.panel);
-    ctx.postChat({ me: true, text: panel ? `［${panel.label}］${trimmed}` : trimmed });
+    // The line shows in the chat pane, so a line said while the pane is hidden
+    // (a hand-over from the guide) opens it.
+    ctx.postChat({ me: true, text: panel ? `［${panel.label}］${trimmed}` : trimmed }, { chat: true });
     await routeChat(trimmed);
   }
 

@@ -6,6 +6,7 @@ import {
   artRefused,
   artRegenerated,
   decisionKey,
+  issueRowKeys,
   issueDecided,
   letterChanged,
   pageDivided,
@@ -93,5 +94,22 @@ describe("decisionKey", () => {
     [4, { code: "no-bleed-at-all" }, "4:no-bleed-at-all:"],
   ] as [number, Issue, string][])("page %i, %j → %s", (pageNo, issue, key) => {
     expect(decisionKey(pageNo, issue)).toBe(key);
+  });
+});
+
+describe("issueRowKeys", () => {
+  const short = (panel: string): Issue => ({ code: "panel-too-short", panel, heightMm: 12 });
+  const layer = (index: number): Issue => ({ code: "layer-rect-invalid", panel: "p1-2", index, rect: [0, 0, 2, 1] });
+
+  it("keeps each issue's key when the issues before it come and go", () => {
+    const before = issueRowKeys(1, [short("p1-1"), short("p1-3")]);
+    const after = issueRowKeys(1, [short("p1-3")]);
+    expect(after[0]).toBe(before[1]);
+  });
+
+  it("tells apart issues that share a decision key", () => {
+    const keys = issueRowKeys(1, [layer(0), layer(1)]);
+    expect(new Set(keys).size).toBe(2);
+    expect(keys[0]).toBe("1:layer-rect-invalid:p1-2");
   });
 });

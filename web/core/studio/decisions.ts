@@ -26,6 +26,20 @@ export function decisionKey(pageNo: number, issue: Issue): string {
   return `${pageNo}:${issue.code}:${issuePanels(issue).join(",")}`;
 }
 
+/**
+ * Keys for the rows of one page's issues that follow each issue, not its place
+ * in the list: the decision key, with a count for issues that share one.
+ */
+export function issueRowKeys(pageNo: number, issues: readonly Issue[]): string[] {
+  const seen = new Map<string, number>();
+  return issues.map((issue) => {
+    const key = decisionKey(pageNo, issue);
+    const n = seen.get(key) ?? 0;
+    seen.set(key, n + 1);
+    return n === 0 ? key : `${key}#${n}`;
+  });
+}
+
 export function issueDecided(pageNo: number, issue: Issue, decision: Decision, why?: string): PartialEvent {
   const panels = issuePanels(issue);
   const payload: Record<string, unknown> = { pageNo, code: issue.code };

@@ -707,6 +707,16 @@ describe("the chat", () => {
     expect(h.store.appends).toEqual([]);
   });
 
+  it("opens a hidden chat pane when a line is said, so a handed-over question is seen", async () => {
+    h.studio.toggleChat();
+    expect(s().chat).toBe(false);
+    await h.studio.say("   ");
+    expect(s().chat).toBe(false);
+    await h.studio.say("通れば良いページですか");
+    expect(s().chat).toBe(true);
+    expect(s().messages.at(-2)).toMatchObject({ me: true, text: "通れば良いページですか" });
+  });
+
   it("answers in the current language and falls back without changing the stage", async () => {
     h.studio.setLang("en");
     await h.studio.say("  hello  ");
