@@ -6,6 +6,7 @@ export {
   stages,
   stageViews,
   visiblePageOf,
+  visiblePageReportOf,
   type ReaderTheme,
   type Stage,
   type StageView,

@@ -1,7 +1,7 @@
 // The one state of the studio: every field the views read, the nine stages
 // with the view each is drawn by, and the values derived from the state.
 
-import type { CheckReport } from "../check";
+import type { CheckReport, PageReport } from "../check";
 import type { EventRecord } from "../events";
 import type { Stage } from "../labels";
 import type { Nemu, Panel, NemuPage } from "../nemu";
@@ -84,4 +84,12 @@ export function visiblePageOf(state: Pick<StudioState, "nemu" | "spread" | "twoP
 
 export function selectedPanelOf(nemu: Nemu, id: string | null): Panel | null {
   return id === null ? null : panelById(nemu, id);
+}
+
+/** The check report of the page on screen, or null when it has none. */
+export function visiblePageReportOf(
+  state: Pick<StudioState, "nemu" | "spread" | "twoPage" | "report">,
+): PageReport | null {
+  const page = visiblePageOf(state);
+  return page === null ? null : (state.report.pages.find((r) => r.page === page.page) ?? null);
 }

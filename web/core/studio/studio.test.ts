@@ -5,6 +5,7 @@ import { aiActor, makeEvent, userActor, type EventRecord } from "../events";
 import { laidOutSamples } from "../samples";
 import { currentLang, setCurrentLang } from "../texts";
 import { chatText, chatTexts } from "./chat";
+import { visiblePageReportOf } from "./state";
 import { rejectedJobNote } from "./studio";
 import { countingFactory, makeStudio, settle, type Harness } from "./testing/harness";
 
@@ -244,6 +245,16 @@ describe("navigation", () => {
     h.studio.setTwoPage(false);
     h.studio.stepSpread(9);
     expect(s().spread).toBe(3);
+  });
+
+  it("gives the report of the page on screen as the spread moves", () => {
+    const pageNos = first.pages.map((p) => p.page);
+    h.studio.setTwoPage(false);
+    h.studio.goToPage(1);
+    expect(visiblePageReportOf(s())?.page).toBe(pageNos[1]);
+    h.studio.goToPage(3);
+    expect(visiblePageReportOf(s())?.page).toBe(pageNos[3]);
+    expect(visiblePageReportOf({ ...s(), report: { pages: [], document: [], total: 0 } })).toBeNull();
   });
 
   it("closes the reader's contents when moving or opening the reader", () => {
