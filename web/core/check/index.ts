@@ -24,7 +24,7 @@ export {
 export { groupTiers, tierShape, type TierCell } from "./tiers";
 export { continuesRun, findRuns } from "./runs";
 export { stackRanks } from "./stacking";
-export { shotCamera } from "./shotCamera";
+export { coversPanel, hasFourNumbers, layerRect, shotCamera } from "./shotCamera";
 export { samplingColumns, type SamplingResult } from "./sampling";
 export * from "./issues";
 export { checkPage, coveredSeverity, zeroMetrics, type CheckedPage } from "./page";

@@ -17,7 +17,8 @@ export function hasFourNumbers(rect: readonly unknown[]): rect is readonly [numb
   return rect.length === 4 && rect.every((v) => typeof v === "number");
 }
 
-function coversPanel(rect: readonly number[]): boolean {
+/** Whether a layer rectangle covers its whole panel box, within the checker's tolerance. */
+export function coversPanel(rect: readonly number[]): boolean {
   if (!hasFourNumbers(rect)) return false;
   const [x, y, w, h] = rect;
   return x <= layerTolerance && y <= layerTolerance && w >= 1 - layerTolerance && h >= 1 - layerTolerance;
