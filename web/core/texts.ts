@@ -220,13 +220,13 @@ export type LangEnv = {
 /** The page's own storage and language, each read without letting a failure out. */
 export function pageLangEnv(): LangEnv {
   const g = globalThis as { localStorage?: LangStorage; navigator?: { language?: string } };
-  let storage: LangStorage | null = null;
+  let storage: LangStorage | null;
   try {
     storage = g.localStorage ?? null;
   } catch {
     storage = null;
   }
-  let preferredLanguage = "";
+  let preferredLanguage: string;
   try {
     preferredLanguage = g.navigator?.language ?? "";
   } catch {
@@ -237,7 +237,7 @@ export function pageLangEnv(): LangEnv {
 
 /** The language to start in: the stored choice, else English for an English system, else Japanese. */
 export function readLang(env: LangEnv = pageLangEnv()): Lang {
-  let stored: string | null = null;
+  let stored: string | null;
   try {
     stored = env.storage?.getItem(LANG_STORAGE_KEY) ?? null;
   } catch {
