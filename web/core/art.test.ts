@@ -203,7 +203,7 @@ describe("artFailureText", () => {
     const text = artFailureText("refused", long, null, "ja");
     const said = text.split("向こうの言い分: ")[1]!;
     expect(said).toHaveLength(300);
-    expect(said).not.toMatch(/\n|  /);
+    expect(said).not.toMatch(/\n| {2}/);
     expect(said.startsWith(`${"あ".repeat(150)} b b`)).toBe(true);
   });
 

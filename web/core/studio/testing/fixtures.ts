@@ -2,7 +2,7 @@
 // line of a prompt, letters of both kinds and a page that points at no one.
 
 import { noStoredMetrics, rect } from "../../check/fixtures";
-import type { Nemu, Panel } from "../../nemu";
+import type { Nemu } from "../../nemu";
 
 export const workA = "0199f4c0-0000-7000-8000-0000000000aa";
 export const goro = "0199f4c0-0000-7000-8000-cccc00000000";
