@@ -5,7 +5,7 @@ import { b5, cleanPanels, page, syntheticWork } from "./fixtures";
 import { formatGauge, gaugeBand, gaugeInRange, gaugePosition, gauges, gaugeValue, type Gauge, type GaugeKey } from "./gauges";
 import type { PageIssueCode, PageReport } from "./issues";
 import { checkPage } from "./page";
-import { randomPage } from "./randomPages";
+import { randomPage } from "./testing/randomPages";
 
 function gauge(key: GaugeKey): Gauge {
   return gauges.find((g) => g.key === key)!;

@@ -6,7 +6,7 @@ import { b5, block, cleanPanels, page, panel, rect } from "./fixtures";
 import type { PageIssue, PageIssueCode, PageReport } from "./issues";
 import { pageIssueCodes } from "./issues";
 import { checkPage, checkPageWith, coveredSeverity, zeroMetrics } from "./page";
-import { randomPage } from "./randomPages";
+import { randomPage } from "./testing/randomPages";
 import { referenceSamplePage } from "./sampling.reference";
 
 const [W, H] = b5.trimMm;

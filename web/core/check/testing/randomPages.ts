@@ -3,8 +3,8 @@
 // decide, with stacking keys, void panels, balloons, frames and layers.
 
 import fc from "fast-check";
-import type { NemuPage, Panel, Point } from "../nemu";
-import { page, panel, rect } from "./fixtures";
+import type { NemuPage, Panel, Point } from "../../nemu";
+import { page, panel, rect } from "../fixtures";
 
 const coordinate = fc.oneof(
   fc.double({ min: -0.08, max: 1.08, noNaN: true }),
