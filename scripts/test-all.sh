@@ -7,6 +7,9 @@ jobs="$(nproc)"
 
 scripts/install-deps.sh
 
+echo "== page: lint and format check"
+(cd web && npm run --silent lint && npm run --silent format:check)
+
 echo "== page: type check and build"
 (cd web && npm run --silent build)
 
