@@ -184,7 +184,13 @@ describe("artFailureText", () => {
   it.each([
     ["died", "", null, "ja", "生成が途中で落ちました。"],
     ["died", "  \n ", 50, "en", "The generation died partway."],
-    ["no-record", " out of  credits\n", null, "en", "No record with that mark was found.\n\nWhat it said: out of credits"],
+    [
+      "no-record",
+      " out of  credits\n",
+      null,
+      "en",
+      "No record with that mark was found.\n\nWhat it said: out of credits",
+    ],
     ["died", "x", 94.6, "ja", "生成が途中で落ちました。\n\n向こうの言い分: x"],
     ["died", "", 95, "ja", "生成が途中で落ちました。\n\n※ 利用枠がほぼ上限（95%）"],
     ["died", "", 97.4, "en", "The generation died partway.\n\nNote: the usage quota is nearly full (97%)"],

@@ -263,10 +263,7 @@ export function artFailureText(
   if (collapsed !== "") text += `\n\n${lang === "ja" ? "向こうの言い分: " : "What it said: "}${collapsed}`;
   if (typeof limitPercent === "number" && limitPercent >= QUOTA_NOTE_FROM) {
     const pct = Math.round(limitPercent);
-    text +=
-      lang === "ja"
-        ? `\n\n※ 利用枠がほぼ上限（${pct}%）`
-        : `\n\nNote: the usage quota is nearly full (${pct}%)`;
+    text += lang === "ja" ? `\n\n※ 利用枠がほぼ上限（${pct}%）` : `\n\nNote: the usage quota is nearly full (${pct}%)`;
   }
   return text;
 }

@@ -245,10 +245,7 @@ export function blobPath(w: number, h: number, style: BalloonStyle, seed: number
   const ry = h / 2 - 1.5;
   if (rx <= 1 || ry <= 1) return "";
   const pts = ringPoints(w, h, rx, ry, style.n ?? 0, seed, style.jit ?? 0);
-  const tail =
-    v !== null && style.reach !== undefined
-      ? attachTail(pts, w, h, v, style.reach, seed, style.span)
-      : null;
+  const tail = v !== null && style.reach !== undefined ? attachTail(pts, w, h, v, style.reach, seed, style.span) : null;
   return smoothPath(pts, tail);
 }
 
@@ -289,14 +286,7 @@ export function spikyPath(w: number, h: number, style: BalloonStyle, seed: numbe
   return polygonPath(pts, tail);
 }
 
-export function outlinePath(
-  w: number,
-  h: number,
-  style: BalloonStyle,
-  seed: number,
-  v: Vec | null,
-  ring = 0,
-): string {
+export function outlinePath(w: number, h: number, style: BalloonStyle, seed: number, v: Vec | null, ring = 0): string {
   switch (style.kind) {
     case "arc":
       // The inner ring of a double cloud carries no tail.

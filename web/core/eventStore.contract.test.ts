@@ -17,7 +17,13 @@ function record(at: string, fields: Partial<EventRecord> = {}): EventRecord {
     now: () => at,
   };
   return {
-    ...makeEvent(factory, { workId: WORK_A, context: "lettering", type: "letter_placed", actor: userActor, payload: { n: serial } }),
+    ...makeEvent(factory, {
+      workId: WORK_A,
+      context: "lettering",
+      type: "letter_placed",
+      actor: userActor,
+      payload: { n: serial },
+    }),
     ...fields,
   };
 }

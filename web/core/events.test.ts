@@ -183,8 +183,16 @@ describe("validateEvent", () => {
   it.each([
     // id and workId
     ["upper-case id", { id: ID_A.toUpperCase() }, [`id が uuid v7 でない: "${ID_A.toUpperCase()}"`]],
-    ["v4 id", { id: "0199f4c0-da1d-4000-8000-000001000000" }, ['id が uuid v7 でない: "0199f4c0-da1d-4000-8000-000001000000"']],
-    ["bad variant", { id: "0199f4c0-da1d-7000-c000-000001000000" }, ['id が uuid v7 でない: "0199f4c0-da1d-7000-c000-000001000000"']],
+    [
+      "v4 id",
+      { id: "0199f4c0-da1d-4000-8000-000001000000" },
+      ['id が uuid v7 でない: "0199f4c0-da1d-4000-8000-000001000000"'],
+    ],
+    [
+      "bad variant",
+      { id: "0199f4c0-da1d-7000-c000-000001000000" },
+      ['id が uuid v7 でない: "0199f4c0-da1d-7000-c000-000001000000"'],
+    ],
     ["numeric workId", { workId: 7 }, ["workId が uuid v7 でない: 7"]],
     // context and type
     ["context press-2", { context: "press-2" }, []],
@@ -207,9 +215,21 @@ describe("validateEvent", () => {
     ["at 24:00:00", { at: "2026-01-02T24:00:00Z" }, []],
     ["at 24:00:00.000", { at: "2026-01-02T24:00:00.000Z" }, []],
     ["at in year 0000", { at: "0000-01-01T00:00:00.000Z" }, []],
-    ["at with an offset", { at: "2026-01-02T03:04:05.678+09:00" }, ['at が ISO 8601 UTC でない: "2026-01-02T03:04:05.678+09:00"']],
-    ["at with a lower-case z", { at: "2026-01-02T03:04:05.678z" }, ['at が ISO 8601 UTC でない: "2026-01-02T03:04:05.678z"']],
-    ["at with four fraction digits", { at: "2026-01-02T03:04:05.6789Z" }, ['at が ISO 8601 UTC でない: "2026-01-02T03:04:05.6789Z"']],
+    [
+      "at with an offset",
+      { at: "2026-01-02T03:04:05.678+09:00" },
+      ['at が ISO 8601 UTC でない: "2026-01-02T03:04:05.678+09:00"'],
+    ],
+    [
+      "at with a lower-case z",
+      { at: "2026-01-02T03:04:05.678z" },
+      ['at が ISO 8601 UTC でない: "2026-01-02T03:04:05.678z"'],
+    ],
+    [
+      "at with four fraction digits",
+      { at: "2026-01-02T03:04:05.6789Z" },
+      ['at が ISO 8601 UTC でない: "2026-01-02T03:04:05.6789Z"'],
+    ],
     ["at month 13", { at: "2026-13-02T03:04:05Z" }, ['at が ISO 8601 UTC でない: "2026-13-02T03:04:05Z"']],
     ["at day 00", { at: "2026-01-00T03:04:05Z" }, ['at が ISO 8601 UTC でない: "2026-01-00T03:04:05Z"']],
     ["at day 32", { at: "2026-01-32T03:04:05Z" }, ['at が ISO 8601 UTC でない: "2026-01-32T03:04:05Z"']],
@@ -223,17 +243,41 @@ describe("validateEvent", () => {
     ["cause present but undefined", { causationId: undefined }, ["causationId が uuid v7 でない: undefined"]],
     ["cause empty", { causationId: "" }, ['causationId が uuid v7 でない: ""']],
     // actor
-    ["ai with an empty model", { actor: { kind: "ai", model: "" } }, ['actor が user / ai(model) でない: {"kind":"ai","model":""}']],
+    [
+      "ai with an empty model",
+      { actor: { kind: "ai", model: "" } },
+      ['actor が user / ai(model) でない: {"kind":"ai","model":""}'],
+    ],
     ["user with a model", { actor: { kind: "user", model: "x" } }, []],
     // payload
     ["payload null", { payload: null }, []],
     ["payload a function", { payload: () => 1 }, ["payload が JSON にできない（undefined になる）"]],
     ["payload undefined under its key", { payload: undefined }, ["payload が JSON にできない（undefined になる）"]],
-    ["payload NaN", { payload: { x: Number.NaN } }, ["payload が JSON の往復で変わる（Date / NaN / undefined / Map などが入っている）"]],
-    ["payload an undefined member", { payload: { x: undefined } }, ["payload が JSON の往復で変わる（Date / NaN / undefined / Map などが入っている）"]],
-    ["payload an undefined element", { payload: [1, undefined] }, ["payload が JSON の往復で変わる（Date / NaN / undefined / Map などが入っている）"]],
-    ["payload a Date", { payload: { when: new Date(0) } }, ["payload が JSON の往復で変わる（Date / NaN / undefined / Map などが入っている）"]],
-    ["payload a Map", { payload: new Map() }, ["payload が JSON の往復で変わる（Date / NaN / undefined / Map などが入っている）"]],
+    [
+      "payload NaN",
+      { payload: { x: Number.NaN } },
+      ["payload が JSON の往復で変わる（Date / NaN / undefined / Map などが入っている）"],
+    ],
+    [
+      "payload an undefined member",
+      { payload: { x: undefined } },
+      ["payload が JSON の往復で変わる（Date / NaN / undefined / Map などが入っている）"],
+    ],
+    [
+      "payload an undefined element",
+      { payload: [1, undefined] },
+      ["payload が JSON の往復で変わる（Date / NaN / undefined / Map などが入っている）"],
+    ],
+    [
+      "payload a Date",
+      { payload: { when: new Date(0) } },
+      ["payload が JSON の往復で変わる（Date / NaN / undefined / Map などが入っている）"],
+    ],
+    [
+      "payload a Map",
+      { payload: new Map() },
+      ["payload が JSON の往復で変わる（Date / NaN / undefined / Map などが入っている）"],
+    ],
     ["payload nested plain data", { payload: { b: [1, "x", null, { c: true }], a: -2.5 } }, []],
   ])("%s", (_name, overrides, expected) => {
     expect(validateEvent(sound(overrides))).toEqual(expected);
@@ -256,7 +300,17 @@ describe("validateEvent", () => {
   it.each([
     ["a BigInt id", { id: 10n }, ["id が uuid v7 でない: 10n"]],
     ["a BigInt payload", { payload: { n: 1n } }, [expect.stringMatching(/^payload が JSON にできない: ./)]],
-    ["a cyclic actor", { actor: (() => { const a: Record<string, unknown> = { kind: "ai" }; a["model"] = a; return a; })() }, ["actor が user / ai(model) でない: [object Object]"]],
+    [
+      "a cyclic actor",
+      {
+        actor: (() => {
+          const a: Record<string, unknown> = { kind: "ai" };
+          a["model"] = a;
+          return a;
+        })(),
+      },
+      ["actor が user / ai(model) でない: [object Object]"],
+    ],
     ["a symbol type", { type: Symbol("t") }, ["type が snake_case でない: undefined"]],
   ])("lists %s as a problem", (_name, overrides, expected) => {
     expect(() => validateEvent(sound(overrides))).not.toThrow();
@@ -264,7 +318,16 @@ describe("validateEvent", () => {
   });
 
   it("runs every rule in order and gives at most one payload problem", () => {
-    const broken = { id: "x", workId: "y", context: "A", type: "B", schemaVersion: 0, at: "z", causationId: null, actor: null };
+    const broken = {
+      id: "x",
+      workId: "y",
+      context: "A",
+      type: "B",
+      schemaVersion: 0,
+      at: "z",
+      causationId: null,
+      actor: null,
+    };
     expect(validateEvent(broken)).toEqual([
       'id が uuid v7 でない: "x"',
       'workId が uuid v7 でない: "y"',

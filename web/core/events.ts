@@ -262,11 +262,7 @@ export function validateEvent(record: unknown): string[] {
   };
   check(isUuidV7(r["id"]), "id が uuid v7 でない: ", r["id"]);
   check(isUuidV7(r["workId"]), "workId が uuid v7 でない: ", r["workId"]);
-  check(
-    typeof r["context"] === "string" && KEBAB.test(r["context"]),
-    "context が kebab-case でない: ",
-    r["context"],
-  );
+  check(typeof r["context"] === "string" && KEBAB.test(r["context"]), "context が kebab-case でない: ", r["context"]);
   check(typeof r["type"] === "string" && SNAKE.test(r["type"]), "type が snake_case でない: ", r["type"]);
   const version = r["schemaVersion"];
   check(
@@ -290,8 +286,7 @@ export function validateBatch(records: readonly unknown[]): void {
   const seen = new Set<unknown>();
   records.forEach((record, i) => {
     for (const p of validateEvent(record)) problems.push(`[${i}] ${p}`);
-    const id =
-      typeof record === "object" && record !== null ? (record as Record<string, unknown>)["id"] : undefined;
+    const id = typeof record === "object" && record !== null ? (record as Record<string, unknown>)["id"] : undefined;
     if (seen.has(id)) problems.push(`[${i}] 同じバッチに id が2回ある: ${plainText(id)}`);
     seen.add(id);
   });

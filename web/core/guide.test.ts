@@ -135,7 +135,9 @@ describe("createGuideChat", () => {
     setCurrentLang("en");
     const chat = makeChat();
     await chat.send("zzz");
-    expect(lastAnswer(chat.state.getState()).text).toMatch(/\n\n\[Hand this to the chat\]\(quil:handoff\/m-[0-9a-f-]+\)$/);
+    expect(lastAnswer(chat.state.getState()).text).toMatch(
+      /\n\n\[Hand this to the chat\]\(quil:handoff\/m-[0-9a-f-]+\)$/,
+    );
   });
 
   it("keeps the conversation for the current guide and clears it for another", async () => {
@@ -185,7 +187,11 @@ describe("guides and starters", () => {
     expect(startersIn("check", "en")).toHaveLength(4);
     expect(startersIn("constructor", "en")).toHaveLength(2);
     setCurrentLang("en");
-    expect(startersFor("press")).toEqual(["Which sides get the bleed?", "What can I do, and where?", "Where does the record pile up?"]);
+    expect(startersFor("press")).toEqual([
+      "Which sides get the bleed?",
+      "What can I do, and where?",
+      "Where does the record pile up?",
+    ]);
   });
 
   it.each([

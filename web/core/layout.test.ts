@@ -66,7 +66,12 @@ const umbrellaPage3: TreePage = {
   page: 3,
   tiers: [
     { cells: [{ label: "p3-1", weight: 4, bleed: ["top", "left"], balloons: [{ at: [0.76, 0.28] }] }] },
-    { cells: [{ label: "p3-2", weight: 3 }, { label: "p3-3", weight: 2 }] },
+    {
+      cells: [
+        { label: "p3-2", weight: 3 },
+        { label: "p3-3", weight: 2 },
+      ],
+    },
     {
       cells: [
         { label: "p3-4", weight: 2, vcut: 6, balloons: [{ at: [0.76, 0.27] }] },
@@ -163,7 +168,17 @@ const golden: GoldenCase[] = [
   },
   {
     name: "shrink scales a cell's height about its middle (right to left)",
-    treePage: { page: 2, tiers: [{ cells: [{ label: "a", shrink: 0.5 }, { label: "b", weight: 4 }] }] },
+    treePage: {
+      page: 2,
+      tiers: [
+        {
+          cells: [
+            { label: "a", shrink: 0.5 },
+            { label: "b", weight: 4 },
+          ],
+        },
+      ],
+    },
     polys: {
       a: [
         [0.91, 0.2823],
@@ -181,7 +196,17 @@ const golden: GoldenCase[] = [
   },
   {
     name: "left to right puts the first cell at the left",
-    treePage: { page: 2, tiers: [{ cells: [{ label: "a", shrink: 0.5 }, { label: "b", weight: 4 }] }] },
+    treePage: {
+      page: 2,
+      tiers: [
+        {
+          cells: [
+            { label: "a", shrink: 0.5 },
+            { label: "b", weight: 4 },
+          ],
+        },
+      ],
+    },
     direction: "ltr",
     polys: {
       a: [
@@ -257,7 +282,10 @@ describe("layoutPage", () => {
     const plain = byLabel({ page: 2, tiers: [{ cells: [{ label: "a" }] }, { cells: [{ label: "b" }] }] });
     const listed = byLabel({
       page: 2,
-      tiers: [{ cells: [{ label: "a" }], bleed: ["bottom"] }, { cells: [{ label: "b" }], bleed: ["top"] }],
+      tiers: [
+        { cells: [{ label: "a" }], bleed: ["bottom"] },
+        { cells: [{ label: "b" }], bleed: ["top"] },
+      ],
     });
     // Side bleed is switched on (away from the even page's left gutter), the tier edges are not.
     expect(listed.a?.poly.map(([, y]) => y)).toEqual(plain.a?.poly.map(([, y]) => y));
@@ -273,10 +301,7 @@ describe("layoutPage", () => {
   });
 
   it("a tier without cells takes its share and yields no panel; a missing over rect entry defaults", () => {
-    const tiers: Tier[] = [
-      { cells: [] },
-      { cells: [{ label: "b", over: [{ label: "o", rect: [0.5] }] }] },
-    ];
+    const tiers: Tier[] = [{ cells: [] }, { cells: [{ label: "b", over: [{ label: "o", rect: [0.5] }] }] }];
     const laidOut = byLabel({ page: 2, tiers });
     expect(Object.keys(laidOut)).toEqual(["o", "b"]);
     expect(laidOut.b?.poly[0]?.[1]).toBe(roundTo4(0.5 + 0.0086));
@@ -294,7 +319,13 @@ describe("layoutPage", () => {
       page: 2,
       tiers: [
         { h: 1, cells: [{ label: "a", weight: 5 }] },
-        { h: 3, cells: [{ label: "b", w: 3, weight: 1 }, { label: "c", w: 1, weight: 5 }] },
+        {
+          h: 3,
+          cells: [
+            { label: "b", w: 3, weight: 1 },
+            { label: "c", w: 1, weight: 5 },
+          ],
+        },
       ],
     });
     const iy = b5.insetY;
@@ -368,7 +399,12 @@ describe("applyTree", () => {
     [panel("p2-1", { sfx: [{ text: "ドン", at: [0, 0] }], weight: 5 })],
   ]);
   const goodTree = tree([
-    [[{ label: "p1-1", balloons: [{ at: [0.5, 0.5] }] }, { label: "p1-2", sfx: [{ at: [0.1, 0.1] }] }]],
+    [
+      [
+        { label: "p1-1", balloons: [{ at: [0.5, 0.5] }] },
+        { label: "p1-2", sfx: [{ at: [0.1, 0.1] }] },
+      ],
+    ],
     [[{ label: "p2-1", sfx: [{ at: [0.4, 0.6] }] }]],
   ]);
 
@@ -420,13 +456,19 @@ describe("applyTree", () => {
     },
     {
       name: "the first mismatch met wins (letters of an earlier panel before a later label)",
-      nemu: doc([[panel("p1-1", { balloons: [balloon] }), panel("p1-9")], [panel("p2-1"), panel("p2-2")]]),
+      nemu: doc([
+        [panel("p1-1", { balloons: [balloon] }), panel("p1-9")],
+        [panel("p2-1"), panel("p2-2")],
+      ]),
       tree: tree([[[{ label: "p1-1" }, { label: "p1-2" }]], [[{ label: "p2-1" }]]]),
       message: "p1-1: 分割木にセリフの位置が足りない",
     },
     {
       name: "an earlier page's label mismatch wins over a later page's count",
-      nemu: doc([[panel("p1-1"), panel("p1-9")], [panel("p2-1"), panel("p2-2")]]),
+      nemu: doc([
+        [panel("p1-1"), panel("p1-9")],
+        [panel("p2-1"), panel("p2-2")],
+      ]),
       tree: tree([[[{ label: "p1-1" }, { label: "p1-2" }]], [[{ label: "p2-1" }]]]),
       message: "P.1 の2コマ目: 分割木は p1-2、ネームは p1-9",
     },

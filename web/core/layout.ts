@@ -233,9 +233,7 @@ export function layoutPage(treePage: TreePage, direction: Direction, paper: Pape
       const rightEdge = rightmost
         ? () => (bleedRight ? bleedReach.high : 1 - ix)
         : (y: number) => rightBorder(y) - halfCell;
-      const leftEdge = leftmost
-        ? () => (bleedLeft ? bleedReach.low : ix)
-        : (y: number) => leftBorder(y) + halfCell;
+      const leftEdge = leftmost ? () => (bleedLeft ? bleedReach.low : ix) : (y: number) => leftBorder(y) + halfCell;
 
       const xR = rightEdge(middle);
       const xL = leftEdge(middle);
@@ -317,17 +315,13 @@ function mergePanel(panel: Panel, laidOut: LaidOutPanel): Panel {
  */
 export function applyTree(nemu: Nemu, tree: SplitTree, paper: Paper = paperFor(nemu.meta.pageSize)): Nemu {
   if (tree.pages.length !== nemu.pages.length) {
-    throw new LayoutMismatchError(
-      `分割木は${tree.pages.length}ページ、ネームは${nemu.pages.length}ページ`,
-    );
+    throw new LayoutMismatchError(`分割木は${tree.pages.length}ページ、ネームは${nemu.pages.length}ページ`);
   }
   const pages = nemu.pages.map((page, r): NemuPage => {
     const treePage = tree.pages[r] as TreePage;
     const laidOut = layoutPage(treePage, tree.direction, paper);
     if (laidOut.length !== page.panels.length) {
-      throw new LayoutMismatchError(
-        `P.${page.page}: 分割木は${laidOut.length}コマ、ネームは${page.panels.length}コマ`,
-      );
+      throw new LayoutMismatchError(`P.${page.page}: 分割木は${laidOut.length}コマ、ネームは${page.panels.length}コマ`);
     }
     const panels = page.panels.map((panel, i) => {
       const cell = laidOut[i] as LaidOutPanel;

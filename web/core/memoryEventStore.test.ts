@@ -22,9 +22,31 @@ const T2 = "2026-01-01T00:00:02.000Z";
 
 describe("InMemoryEventStore.listWorkIds", () => {
   it.each([
-    ["a work first appended later with an earlier at comes first", [[WORK_A, T2], [WORK_B, T1]], [WORK_B, WORK_A]],
-    ["only each work's first appended record counts", [[WORK_A, T2], [WORK_B, T1], [WORK_A, T0]], [WORK_B, WORK_A]],
-    ["ties keep the order in which works first appeared", [[WORK_B, T1], [WORK_A, T1]], [WORK_B, WORK_A]],
+    [
+      "a work first appended later with an earlier at comes first",
+      [
+        [WORK_A, T2],
+        [WORK_B, T1],
+      ],
+      [WORK_B, WORK_A],
+    ],
+    [
+      "only each work's first appended record counts",
+      [
+        [WORK_A, T2],
+        [WORK_B, T1],
+        [WORK_A, T0],
+      ],
+      [WORK_B, WORK_A],
+    ],
+    [
+      "ties keep the order in which works first appeared",
+      [
+        [WORK_B, T1],
+        [WORK_A, T1],
+      ],
+      [WORK_B, WORK_A],
+    ],
     ["no records, no works", [], []],
   ] as [string, [string, string][], string[]][])("%s", async (_name, appends, expected) => {
     const store = new InMemoryEventStore();

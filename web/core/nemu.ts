@@ -57,16 +57,7 @@ export const figurePositions = ["left", "center", "right"] as const;
 export type FigurePosition = (typeof figurePositions)[number];
 
 /** Also the order of the lettering editor's choices. */
-export const balloonTypes = [
-  "normal",
-  "thought",
-  "mono",
-  "shout",
-  "spiky",
-  "cloud",
-  "cloud2",
-  "none",
-] as const;
+export const balloonTypes = ["normal", "thought", "mono", "shout", "spiky", "cloud", "cloud2", "none"] as const;
 export type BalloonType = (typeof balloonTypes)[number];
 
 /** Also the order of the lettering editor's choices. */

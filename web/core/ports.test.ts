@@ -37,13 +37,33 @@ const rejectWith = (value: unknown) => () => {
 describe("toAppendError", () => {
   const plain = new Error("bridge broke");
   it.each([
-    ["a duplicate object", { ids: ["b", "a"], kind: "duplicate" }, DuplicateEventError, "既にある id のイベントを追記しようとした: b, a"],
-    ["a duplicate without ids", { kind: "duplicate" }, DuplicateEventError, "既にある id のイベントを追記しようとした: "],
-    ["a broken object", { kind: "broken", problems: ["[0] id が空", "[1] x"] }, Error, "イベントの外枠が壊れている（端末側）:\n  [0] id が空\n  [1] x"],
+    [
+      "a duplicate object",
+      { ids: ["b", "a"], kind: "duplicate" },
+      DuplicateEventError,
+      "既にある id のイベントを追記しようとした: b, a",
+    ],
+    [
+      "a duplicate without ids",
+      { kind: "duplicate" },
+      DuplicateEventError,
+      "既にある id のイベントを追記しようとした: ",
+    ],
+    [
+      "a broken object",
+      { kind: "broken", problems: ["[0] id が空", "[1] x"] },
+      Error,
+      "イベントの外枠が壊れている（端末側）:\n  [0] id が空\n  [1] x",
+    ],
     ["a broken object without problems", { kind: "broken" }, Error, "イベントの外枠が壊れている（端末側）:\n  "],
     ["a failed object", { kind: "failed", message: "database is locked" }, Error, "database is locked"],
     ["a kind without a message", { kind: "odd", n: 1 }, Error, '{"kind":"odd","n":1}'],
-    ["a text", "invalid args `events` for command `quil_events_append`", Error, "invalid args `events` for command `quil_events_append`"],
+    [
+      "a text",
+      "invalid args `events` for command `quil_events_append`",
+      Error,
+      "invalid args `events` for command `quil_events_append`",
+    ],
     ["a number", 42, Error, "42"],
   ])("maps %s", (_name, rejection, type, message) => {
     const e = toAppendError(rejection);
@@ -176,10 +196,26 @@ describe("commandImageGenerator", () => {
   });
 
   it.each([
-    ["a listed kind", { ok: "false", kind: "refused", said: "no", limit_percent: 80 }, { ok: false, kind: "refused", said: "no", limitPercent: 80 }],
-    ["an unknown kind, nothing said", { ok: "false", kind: "weird", said: "", limit_percent: null }, { ok: false, kind: "died", said: "(weird)", limitPercent: null }],
-    ["an unknown kind with words", { ok: "false", kind: "weird", said: "hm", limit_percent: null }, { ok: false, kind: "died", said: "(weird) hm", limitPercent: null }],
-    ["a boolean ok is not success", { ok: true, kind: "died", said: "", limit_percent: 12.5 }, { ok: false, kind: "died", said: "", limitPercent: 12.5 }],
+    [
+      "a listed kind",
+      { ok: "false", kind: "refused", said: "no", limit_percent: 80 },
+      { ok: false, kind: "refused", said: "no", limitPercent: 80 },
+    ],
+    [
+      "an unknown kind, nothing said",
+      { ok: "false", kind: "weird", said: "", limit_percent: null },
+      { ok: false, kind: "died", said: "(weird)", limitPercent: null },
+    ],
+    [
+      "an unknown kind with words",
+      { ok: "false", kind: "weird", said: "hm", limit_percent: null },
+      { ok: false, kind: "died", said: "(weird) hm", limitPercent: null },
+    ],
+    [
+      "a boolean ok is not success",
+      { ok: true, kind: "died", said: "", limit_percent: 12.5 },
+      { ok: false, kind: "died", said: "", limitPercent: 12.5 },
+    ],
   ])("maps a failure answer: %s", async (_name, answer, expected) => {
     const result = await commandImageGenerator(fakeCall(() => answer).call).generate({ prompt: "p", mark: "m" });
     expect(result).toEqual(expected);
@@ -227,7 +263,9 @@ describe("in an ordinary browser", () => {
 
 describe("inside the shell", () => {
   it("calls commands over the window's bridge with an empty object for no arguments", async () => {
-    const invoke = vi.fn(async (command: string) => (command === "plugin:app|version" ? "0.1.2" : "/data/events.sqlite3"));
+    const invoke = vi.fn(async (command: string) =>
+      command === "plugin:app|version" ? "0.1.2" : "/data/events.sqlite3",
+    );
     vi.stubGlobal("window", { __quillmar: { invoke, channel: () => 1, unchannel: () => {}, __emit: () => {} } });
     expect(inShell()).toBe(true);
     expect(await appVersion()).toBe("0.1.2");

@@ -131,9 +131,7 @@ export class AiCliError extends Error {
   }
 }
 
-export function isAiCliErrorLike(
-  value: unknown,
-): value is { code: AiCliErrorCode; tool?: unknown; detail?: unknown } {
+export function isAiCliErrorLike(value: unknown): value is { code: AiCliErrorCode; tool?: unknown; detail?: unknown } {
   if (typeof value !== "object" || value === null) return false;
   const code = (value as { code?: unknown }).code;
   return typeof code === "string" && (aiCliErrorCodes as readonly string[]).includes(code);

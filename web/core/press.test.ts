@@ -12,12 +12,9 @@ describe("pressSheetFor", () => {
     expect(pressSheetFor(size, bleed)).toEqual({ trimMm: trim, sheetMm: sheet, bleedMm: used });
   });
 
-  it.each([0, null, -2, Number.NaN, Number.POSITIVE_INFINITY, "3"])(
-    "uses no bleed when given %s",
-    (bleed) => {
-      expect(pressSheetFor("B5", bleed)).toEqual({ trimMm: [182, 257], sheetMm: [182, 257], bleedMm: 0 });
-    },
-  );
+  it.each([0, null, -2, Number.NaN, Number.POSITIVE_INFINITY, "3"])("uses no bleed when given %s", (bleed) => {
+    expect(pressSheetFor("B5", bleed)).toEqual({ trimMm: [182, 257], sheetMm: [182, 257], bleedMm: 0 });
+  });
 
   it("counts a missing page size as B5 and a missing bleed as 3", () => {
     expect(pressSheetFor()).toEqual(pressSheetFor("B5", 3));

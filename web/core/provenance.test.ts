@@ -35,7 +35,12 @@ describe("foldProvenance", () => {
   });
 
   it("shares per context in ascending order, whatever the event order", () => {
-    const p = foldProvenance([ev(codex, "lettering", T(1)), ev(userActor, "art", T(2)), ev(codex, "check", T(3)), ev(codex, "art", T(4))]);
+    const p = foldProvenance([
+      ev(codex, "lettering", T(1)),
+      ev(userActor, "art", T(2)),
+      ev(codex, "check", T(3)),
+      ev(codex, "art", T(4)),
+    ]);
     expect(Object.keys(p.byContext)).toEqual(["art", "check", "lettering"]);
     expect(p.byContext["art"]).toEqual({ user: 1, ai: 1, total: 2, userRatio: 0.5 });
   });
@@ -61,7 +66,12 @@ describe("foldProvenance", () => {
   });
 
   it("orders actors by count, then by key", () => {
-    const p = foldProvenance([ev(userActor, "art", T(1)), ev(aiActor("zeta"), "art", T(1)), ev(codex, "art", T(1)), ev(userActor, "art", T(2))]);
+    const p = foldProvenance([
+      ev(userActor, "art", T(1)),
+      ev(aiActor("zeta"), "art", T(1)),
+      ev(codex, "art", T(1)),
+      ev(userActor, "art", T(2)),
+    ]);
     expect(p.actors.map((a) => [a.key, a.count])).toEqual([
       ["user", 2],
       ["ai:codex", 1],

@@ -28,7 +28,11 @@ export const createReactiveStore: StoreFactory = <T>(initial: T): ObservableStor
   return {
     getState: () => api.getState(),
     subscribe(listener) {
-      if (!removers.has(listener)) removers.set(listener, api.subscribe((state: T) => listener(state)));
+      if (!removers.has(listener))
+        removers.set(
+          listener,
+          api.subscribe((state: T) => listener(state)),
+        );
       return () => {
         removers.get(listener)?.();
         removers.delete(listener);

@@ -62,9 +62,17 @@ describe("appTexts", () => {
     ["close", "閉じる", "Close"],
     ["lines", "セリフ", "Lines"],
     // Rows whose punctuation an editor could quietly swap for a look-alike.
-    ["composerExample", "例: 「検査して」「写植を見たい」「分担は？」", "e.g. “check it”, “show the lettering”, “what's the split?”"],
+    [
+      "composerExample",
+      "例: 「検査して」「写植を見たい」「分担は？」",
+      "e.g. “check it”, “show the lettering”, “what's the split?”",
+    ],
     ["stageOpened", "▸ 工程「{stage}」を開きました", "▸ Opened the “{stage}” stage"],
-    ["artBusy", "**生成中… {label}**（{kind}）。**1枚2〜3分**かかります。残り {left}件。", "**Generating… {label}** ({kind}). **2–3 minutes each.** {left} left."],
+    [
+      "artBusy",
+      "**生成中… {label}**（{kind}）。**1枚2〜3分**かかります。残り {left}件。",
+      "**Generating… {label}** ({kind}). **2–3 minutes each.** {left} left.",
+    ],
     ["humanShareOf", "人 {percent}%（{total}件）", "Human {percent}% — {total} in the record"],
     ["bleedCount", "・断ち切り {count}", " · {count} bleeding"],
     ["weightOfAuthor", "（作者の重要度）", " (the author's weight)"],
@@ -95,7 +103,13 @@ describe("fillText", () => {
     ["zero is written 0", "eventCount", { count: 0 }, "ja", "イベント 0 件"],
     ["numbers in shortest form", "eventCount", { count: 0.1 + 0.2 }, "en", "Record: 0.30000000000000004"],
     ["several placeholders", "pageCounter", { now: 2, all: 8 }, "en", "Page 2 of 8"],
-    ["inserted text is not scanned again", "appendFailedWith", { why: "{why}" }, "en", "Could not store the record: {why}"],
+    [
+      "inserted text is not scanned again",
+      "appendFailedWith",
+      { why: "{why}" },
+      "en",
+      "Could not store the record: {why}",
+    ],
   ] as const)("%s", (_name, key, values, lang, expected) => {
     expect(fillText(key, values, lang)).toBe(expected);
   });

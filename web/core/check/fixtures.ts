@@ -78,7 +78,15 @@ function seededRandom(seed: number): () => number {
   };
 }
 
-const syntheticShots = ["medium", "bust", "long", "face-close-up", "hands-close-up", "full-body", "distant-view"] as const;
+const syntheticShots = [
+  "medium",
+  "bust",
+  "long",
+  "face-close-up",
+  "hands-close-up",
+  "full-body",
+  "distant-view",
+] as const;
 
 /**
  * A right-bound B5 work of `pageCount` pages of about 7.5 panels each: tiers of
@@ -115,7 +123,12 @@ export function syntheticWork(pageCount = 200, seed = 7): Nemu {
         camera: { shot: pick(syntheticShots), angle: random() < 0.2 ? "high-angle" : "eye-level" },
         ...(cell.balloons.length > 0
           ? {
-              balloons: cell.balloons.map((at) => ({ text: "どうして\nここに", at, type: "normal" as const, tail: null })),
+              balloons: cell.balloons.map((at) => ({
+                text: "どうして\nここに",
+                at,
+                type: "normal" as const,
+                tail: null,
+              })),
               ...(random() < 0.8 ? { reserve: ["top-right" as const] } : {}),
             }
           : {}),

@@ -2,7 +2,16 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import type { NemuPage } from "../nemu";
 import { b5, cleanPanels, page, syntheticWork } from "./fixtures";
-import { formatGauge, gaugeBand, gaugeInRange, gaugePosition, gauges, gaugeValue, type Gauge, type GaugeKey } from "./gauges";
+import {
+  formatGauge,
+  gaugeBand,
+  gaugeInRange,
+  gaugePosition,
+  gauges,
+  gaugeValue,
+  type Gauge,
+  type GaugeKey,
+} from "./gauges";
 import type { PageIssueCode, PageReport } from "./issues";
 import { checkPage } from "./page";
 import { randomPage } from "./testing/randomPages";
@@ -26,7 +35,9 @@ describe("the gauge table", () => {
     expect(gauge("cov").pct).toBe(true);
     expect(gauges.filter((g) => g.fix !== undefined || g.pct).map((g) => g.key)).toEqual(["ratio", "cov"]);
     expect(gauge("panels").label).toEqual({ ja: "コマ数", en: "Panels" });
-    expect(gauge("bleed").source.en).toBe("no threshold (zero across the work is flagged; bleeding into the gutter is)");
+    expect(gauge("bleed").source.en).toBe(
+      "no threshold (zero across the work is flagged; bleeding into the gutter is)",
+    );
   });
 });
 
@@ -83,7 +94,15 @@ describe("gauge helpers", () => {
 
   it("reads its metric", () => {
     const report = checkPage(page(cleanPanels()), "rtl", b5);
-    expect(gauges.map((g) => gaugeValue(g, report.metrics))).toEqual([6, report.metrics.ratio, report.metrics.cov, 0, 0, 0, 0]);
+    expect(gauges.map((g) => gaugeValue(g, report.metrics))).toEqual([
+      6,
+      report.metrics.ratio,
+      report.metrics.cov,
+      0,
+      0,
+      0,
+      0,
+    ]);
   });
 });
 

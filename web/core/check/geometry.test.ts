@@ -127,10 +127,42 @@ describe("sharesSlant", () => {
     expect(sharesSlant(cut, [reversed], b5)).toBe(true);
   });
   it.each<[string, Edge, boolean]>([
-    ["parallel, 3 mm away", [[cut[0][0], cut[0][1] + 3 / H], [cut[1][0], cut[1][1] + 3 / H]], true],
-    ["parallel, 4 mm away", [[cut[0][0], cut[0][1] + 4 / H], [cut[1][0], cut[1][1] + 4 / H]], false],
-    ["on the line, overlapping 9 mm", slantedEdge(0.2 + (51 * Math.cos((20 * Math.PI) / 180)) / W, 0.3 + (51 * Math.sin((20 * Math.PI) / 180)) / H, 30, 20), true],
-    ["on the line, overlapping 7 mm", slantedEdge(0.2 + (53 * Math.cos((20 * Math.PI) / 180)) / W, 0.3 + (53 * Math.sin((20 * Math.PI) / 180)) / H, 30, 20), false],
+    [
+      "parallel, 3 mm away",
+      [
+        [cut[0][0], cut[0][1] + 3 / H],
+        [cut[1][0], cut[1][1] + 3 / H],
+      ],
+      true,
+    ],
+    [
+      "parallel, 4 mm away",
+      [
+        [cut[0][0], cut[0][1] + 4 / H],
+        [cut[1][0], cut[1][1] + 4 / H],
+      ],
+      false,
+    ],
+    [
+      "on the line, overlapping 9 mm",
+      slantedEdge(
+        0.2 + (51 * Math.cos((20 * Math.PI) / 180)) / W,
+        0.3 + (51 * Math.sin((20 * Math.PI) / 180)) / H,
+        30,
+        20,
+      ),
+      true,
+    ],
+    [
+      "on the line, overlapping 7 mm",
+      slantedEdge(
+        0.2 + (53 * Math.cos((20 * Math.PI) / 180)) / W,
+        0.3 + (53 * Math.sin((20 * Math.PI) / 180)) / H,
+        30,
+        20,
+      ),
+      false,
+    ],
     ["5 degrees off", slantedEdge(0.2, 0.3, 60, 25), false],
     ["5 degrees off the other way", slantedEdge(0.2, 0.3, 60, 14.5), false],
     ["4 degrees off", slantedEdge(0.2, 0.3, 60, 24), false],
@@ -209,7 +241,15 @@ describe("shotCamera and stackRanks", () => {
   const base = { camera: { shot: "medium", angle: "eye-level" } } as const satisfies Pick<Panel, "camera">;
   it("lets a whole-panel layer decide the shot", () => {
     const face = { shot: "face-close-up", angle: "eye-level" } as const;
-    expect(shotCamera({ ...base, layers: [{ rect: [0, 0, 0.5, 0.5], camera: face }, { rect: [0, 0, 1, 1], camera: face }] })).toBe(face);
+    expect(
+      shotCamera({
+        ...base,
+        layers: [
+          { rect: [0, 0, 0.5, 0.5], camera: face },
+          { rect: [0, 0, 1, 1], camera: face },
+        ],
+      }),
+    ).toBe(face);
     expect(shotCamera({ ...base, layers: [{ rect: [1e-6, 0, 1 - 1e-6, 1], camera: face }] })).toBe(face);
     expect(shotCamera({ ...base, layers: [{ rect: [2e-6, 0, 1, 1], camera: face }] })).toBe(base.camera);
     expect(shotCamera({ ...base, layers: [{ rect: [] as unknown as [0, 0, 1, 1] }] })).toBe(base.camera);

@@ -45,7 +45,6 @@ export function pointInPolygon(point: Point, polygon: Polygon): boolean {
   return inside;
 }
 
-
 /** Width of the polygon's bounding box clipped to the trim, as a page fraction. */
 export function clippedWidthShare(polygon: Polygon): number {
   return clippedWidthShareOf(extentOf(polygon));

@@ -42,8 +42,18 @@ export type PageIssue =
   | { readonly code: "tilt-not-shared"; readonly tilts: readonly TiltEntry[] }
   | { readonly code: "frameless-alone"; readonly panel: string }
   | { readonly code: "frameless-with-layers"; readonly panel: string }
-  | { readonly code: "layer-rect-invalid"; readonly panel: string; readonly index: number; readonly rect: readonly number[] }
-  | { readonly code: "layer-out-of-panel"; readonly panel: string; readonly index: number; readonly rect: readonly number[] }
+  | {
+      readonly code: "layer-rect-invalid";
+      readonly panel: string;
+      readonly index: number;
+      readonly rect: readonly number[];
+    }
+  | {
+      readonly code: "layer-out-of-panel";
+      readonly panel: string;
+      readonly index: number;
+      readonly rect: readonly number[];
+    }
   | { readonly code: "bleed-balloon-outside"; readonly panel: string; readonly text: string }
   | { readonly code: "bleed-to-gutter"; readonly panel: string; readonly side: GutterSide }
   | { readonly code: "junction-crowded"; readonly at: readonly [number, number]; readonly corners: number }

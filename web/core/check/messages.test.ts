@@ -8,9 +8,21 @@ import { issueText, pageIssueText, workIssueText } from "./messages";
 // Every code once (some twice), with the Japanese and the English sentence.
 const golden: [Issue, string, string][] = [
   [{ code: "single-panel" }, "1ページ1コマは原則禁止", "One panel per page is not allowed as a rule"],
-  [{ code: "panels-too-few", panels: 3 }, "3コマは少ない（基本は 5〜6、5〜8コマ）", "3 panels is few (5–6 is usual, 5–8 overall)"],
-  [{ code: "panels-too-many", panels: 10 }, "10コマは多い（基本は 5〜6、5〜8コマ）", "10 panels is many (5–6 is usual, 5–8 overall)"],
-  [{ code: "fullwidth-run", run: 3 }, "全幅コマが 3 連続（横縞の積み重ね。縦の分割を入れる）", "3 full-width panels in a row (stacked bands — add a vertical cut)"],
+  [
+    { code: "panels-too-few", panels: 3 },
+    "3コマは少ない（基本は 5〜6、5〜8コマ）",
+    "3 panels is few (5–6 is usual, 5–8 overall)",
+  ],
+  [
+    { code: "panels-too-many", panels: 10 },
+    "10コマは多い（基本は 5〜6、5〜8コマ）",
+    "10 panels is many (5–6 is usual, 5–8 overall)",
+  ],
+  [
+    { code: "fullwidth-run", run: 3 },
+    "全幅コマが 3 連続（横縞の積み重ね。縦の分割を入れる）",
+    "3 full-width panels in a row (stacked bands — add a vertical cut)",
+  ],
   [
     { code: "stacking-order", lower: "p1-2", upper: "p1-3" },
     "p1-3 が p1-2 の上に乗っているのに、読み順では後になっている — 重なっているコマは上にあるものが先",
@@ -21,21 +33,37 @@ const golden: [Issue, string, string][] = [
     "基本枠の被覆率 80% — コマが紙面を埋めていない（ガターは細い隙間であって空白ではない）",
     "Panels cover 80% of the plate — they do not fill the page (a gutter is a thin gap, not empty space)",
   ],
-  [{ code: "coverage-high", coverage: 0.996 }, "基本枠の被覆率 100% — コマ間の隙間が無さすぎる", "Panels cover 100% of the plate — almost no gutter left"],
+  [
+    { code: "coverage-high", coverage: 0.996 },
+    "基本枠の被覆率 100% — コマ間の隙間が無さすぎる",
+    "Panels cover 100% of the plate — almost no gutter left",
+  ],
   [{ code: "panel-absent", panel: "p2-1" }, "p2-1: 紙面に一切出ていない", "p2-1: does not appear at all"],
   [
     { code: "panel-covered", panel: "p1-3", hidden: 1 - 0.875, severity: "partly" },
     "p1-3: 13% がほかのコマに覆われている（欠け）",
     "p1-3: 13% is covered by other panels (clipped)",
   ],
-  [{ code: "panel-covered", panel: "p1-3", hidden: 0.3, severity: "mostly" }, "p1-3: 30% がほかのコマに覆われている（大きく欠け）", "p1-3: 30% is covered by other panels (mostly gone)"],
-  [{ code: "panel-covered", panel: "p1-3", hidden: 0.6, severity: "gone" }, "p1-3: 60% がほかのコマに覆われている（消滅）", "p1-3: 60% is covered by other panels (gone)"],
+  [
+    { code: "panel-covered", panel: "p1-3", hidden: 0.3, severity: "mostly" },
+    "p1-3: 30% がほかのコマに覆われている（大きく欠け）",
+    "p1-3: 30% is covered by other panels (mostly gone)",
+  ],
+  [
+    { code: "panel-covered", panel: "p1-3", hidden: 0.6, severity: "gone" },
+    "p1-3: 60% がほかのコマに覆われている（消滅）",
+    "p1-3: 60% is covered by other panels (gone)",
+  ],
   [
     { code: "covered-panels-many", covered: 3 },
     "覆われているコマが 3 枚 — 小コマを乗せる演出は実物にもあるが、多すぎると読み順が崩れる",
     "3 panels are covered — inset panels are real, but too many break the reading order",
   ],
-  [{ code: "panel-too-short", panel: "p1-4", heightMm: 19.5 }, "p1-4: 高さ 20mm は細すぎる（最低 20mm）", "p1-4: 20mm tall is too thin (20mm at least)"],
+  [
+    { code: "panel-too-short", panel: "p1-4", heightMm: 19.5 },
+    "p1-4: 高さ 20mm は細すぎる（最低 20mm）",
+    "p1-4: 20mm tall is too thin (20mm at least)",
+  ],
   [
     { code: "panel-too-short-for-balloon", panel: "p1-4", heightMm: 41.49 },
     "p1-4: セリフ入りで高さ 41mm（最低 42mm）",
@@ -52,7 +80,13 @@ const golden: [Issue, string, string][] = [
     "4 deformed panels (3 at most) — too many make the page hard to read; save them for the moments that need them",
   ],
   [
-    { code: "tilt-not-shared", tilts: [{ panel: "p1-2", tilt: 7.4 }, { panel: "p1-4", tilt: 12.5 }] },
+    {
+      code: "tilt-not-shared",
+      tilts: [
+        { panel: "p1-2", tilt: 7.4 },
+        { panel: "p1-4", tilt: 12.5 },
+      ],
+    },
     "斜めの辺が隣のコマと共有されていない: p1-2(7°)、p1-4(13°) — 斜めは分割線なので、線の両側のコマが同じ線に乗る",
     "A slanted edge is not shared with the neighbouring panel: p1-2 (7°), p1-4 (13°) — a slant is a cut, so the panels on both sides sit on the same line",
   ],
@@ -126,14 +160,26 @@ const golden: [Issue, string, string][] = [
     "p1-6: 最大コマが引きの画面（ロング・水平）— 大ゴマは寄り、小ゴマは引きが原則",
     "p1-6: the largest panel is a wide shot (Long shot · Eye level) — big panels go close, small panels go wide",
   ],
-  [{ code: "reading-order-back", from: "p1-2", to: "p1-3" }, "p1-2 → p1-3: 読み順が右上へ逆行", "p1-2 → p1-3: the reading order runs back towards the top right"],
+  [
+    { code: "reading-order-back", from: "p1-2", to: "p1-3" },
+    "p1-2 → p1-3: 読み順が右上へ逆行",
+    "p1-2 → p1-3: the reading order runs back towards the top right",
+  ],
   [
     { code: "template-last-panel", pages: 3, total: 4 },
     "3/4 ページで「最下段＝全幅・断ち切り・最大コマ」になっている — テンプレ。断ち切りの位置も最大コマの位置もページごとに変わるもの",
     "3 of 4 pages end with a full-width, bleeding, largest panel — that is a template; both the bleed and the biggest panel should move page to page",
   ],
-  [{ code: "same-tier-shape", shape: [4] }, "全ページが同じ段構成 (4,) — ページごとに割り方を変える", "Every page has the same tier shape (4,) — vary it page to page"],
-  [{ code: "same-tier-shape", shape: [2, 3, 1] }, "全ページが同じ段構成 (2, 3, 1) — ページごとに割り方を変える", "Every page has the same tier shape (2, 3, 1) — vary it page to page"],
+  [
+    { code: "same-tier-shape", shape: [4] },
+    "全ページが同じ段構成 (4,) — ページごとに割り方を変える",
+    "Every page has the same tier shape (4,) — vary it page to page",
+  ],
+  [
+    { code: "same-tier-shape", shape: [2, 3, 1] },
+    "全ページが同じ段構成 (2, 3, 1) — ページごとに割り方を変える",
+    "Every page has the same tier shape (2, 3, 1) — vary it page to page",
+  ],
   [
     { code: "no-deform-at-all" },
     "全ページで変形コマが 0 — 動きや不安定さの場面では斜めを使う（毎ページでなくてよい）",

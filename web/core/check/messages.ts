@@ -18,15 +18,15 @@ import { minAreaRatio, minWorkAreaRatio } from "./thresholds";
 
 /** Labels of how much of a covered panel is hidden. */
 export const coveredSeverityLabels: Readonly<Record<CoveredSeverity, TextPair>> = Object.freeze({
-  "gone": {
+  gone: {
     ja: "消滅",
     en: "gone",
   },
-  "mostly": {
+  mostly: {
     ja: "大きく欠け",
     en: "mostly gone",
   },
-  "partly": {
+  partly: {
     ja: "欠け",
     en: "clipped",
   },

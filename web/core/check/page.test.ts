@@ -32,7 +32,12 @@ function gridPanels(cellsPerTier: number[]): Panel[] {
   cellsPerTier.forEach((cells, t) => {
     const width = 0.82 / cells;
     for (let c = 0; c < cells; c++) {
-      panels.push(panel(`g${t}-${c}`, rect(0.09 + c * width, 0.065 + t * tierHeight, 0.08 + (c + 1) * width, 0.055 + (t + 1) * tierHeight)));
+      panels.push(
+        panel(
+          `g${t}-${c}`,
+          rect(0.09 + c * width, 0.065 + t * tierHeight, 0.08 + (c + 1) * width, 0.055 + (t + 1) * tierHeight),
+        ),
+      );
     }
   });
   return panels;
@@ -101,7 +106,13 @@ function runPage(framing: Partial<Record<number, Partial<Panel>>> = {}): Panel[]
   ];
 }
 
-type Row = [name: string, panels: Panel[], code: PageIssueCode, expected: PageIssue[], options?: { direction?: Direction; pageNo?: number }];
+type Row = [
+  name: string,
+  panels: Panel[],
+  code: PageIssueCode,
+  expected: PageIssue[],
+  options?: { direction?: Direction; pageNo?: number },
+];
 
 const face = { shot: "face-close-up", angle: "eye-level" } as const;
 const bust = { shot: "bust", angle: "eye-level" } as const;
@@ -137,9 +148,19 @@ const rows: Row[] = [
     "stacking-order",
     [],
   ],
-  ["185 of 226 plate rows covered", coveragePanels(202), "coverage-low", [{ code: "coverage-low", coverage: 185 / 226 }]],
+  [
+    "185 of 226 plate rows covered",
+    coveragePanels(202),
+    "coverage-low",
+    [{ code: "coverage-low", coverage: 185 / 226 }],
+  ],
   ["186 of 226 plate rows covered", coveragePanels(203), "coverage-low", []],
-  ["224 of 226 plate rows covered", coveragePanels(241), "coverage-high", [{ code: "coverage-high", coverage: 224 / 226 }]],
+  [
+    "224 of 226 plate rows covered",
+    coveragePanels(241),
+    "coverage-high",
+    [{ code: "coverage-high", coverage: 224 / 226 }],
+  ],
   ["223 of 226 plate rows covered", coveragePanels(240), "coverage-high", []],
   [
     "a panel wholly in the bleed",
@@ -147,23 +168,39 @@ const rows: Row[] = [
     "panel-absent",
     [{ code: "panel-absent", panel: "x" }],
   ],
-  ["a panel reaching one sample column", [...cleanPanels(), panel("x", rect(0.996, 0.4, 1.05, 0.5))], "panel-absent", []],
+  [
+    "a panel reaching one sample column",
+    [...cleanPanels(), panel("x", rect(0.996, 0.4, 1.05, 0.5))],
+    "panel-absent",
+    [],
+  ],
   [
     "an inset hiding 101 of 1000 samples",
     [panel("q", oneRowAndOne(20, 30, 120)), panel("p", block(20, 30, 120, 40))],
     "panel-covered",
     [{ code: "panel-covered", panel: "p", hidden: 1 - 899 / 1000, severity: "partly" }],
   ],
-  ["an inset hiding 100 of 1000 samples", [panel("q", block(20, 30, 120, 31)), panel("p", block(20, 30, 120, 40))], "panel-covered", []],
+  [
+    "an inset hiding 100 of 1000 samples",
+    [panel("q", block(20, 30, 120, 31)), panel("p", block(20, 30, 120, 40))],
+    "panel-covered",
+    [],
+  ],
   [
     "three covered panels",
-    [0, 1, 2].flatMap((k) => [panel(`q${k}`, block(20, 30 + 20 * k, 30, 40 + 20 * k)), panel(`p${k}`, block(20, 30 + 20 * k, 40, 40 + 20 * k))]),
+    [0, 1, 2].flatMap((k) => [
+      panel(`q${k}`, block(20, 30 + 20 * k, 30, 40 + 20 * k)),
+      panel(`p${k}`, block(20, 30 + 20 * k, 40, 40 + 20 * k)),
+    ]),
     "covered-panels-many",
     [{ code: "covered-panels-many", covered: 3 }],
   ],
   [
     "two covered panels",
-    [0, 1].flatMap((k) => [panel(`q${k}`, block(20, 30 + 20 * k, 30, 40 + 20 * k)), panel(`p${k}`, block(20, 30 + 20 * k, 40, 40 + 20 * k))]),
+    [0, 1].flatMap((k) => [
+      panel(`q${k}`, block(20, 30 + 20 * k, 30, 40 + 20 * k)),
+      panel(`p${k}`, block(20, 30 + 20 * k, 40, 40 + 20 * k)),
+    ]),
     "covered-panels-many",
     [],
   ],
@@ -171,24 +208,33 @@ const rows: Row[] = [
     "19.9 mm tall",
     cleanWith(5, panel("p1-6", rect(0.09, 0.7, 0.91, 0.7 + 19.9 / H))),
     "panel-too-short",
-    [{ code: "panel-too-short", panel: "p1-6", heightMm: ((0.7 + 19.9 / H) - 0.7) * H }],
+    [{ code: "panel-too-short", panel: "p1-6", heightMm: (0.7 + 19.9 / H - 0.7) * H }],
   ],
   ["20.1 mm tall", cleanWith(5, panel("p1-6", rect(0.09, 0.7, 0.91, 0.7 + 20.1 / H))), "panel-too-short", []],
   [
     "41.9 mm tall with a balloon",
-    cleanWith(5, panel("p1-6", rect(0.09, 0.7, 0.91, 0.7 + 41.9 / H), { balloons: [balloon([0.5, 0.5])], reserve: ["top"] })),
+    cleanWith(
+      5,
+      panel("p1-6", rect(0.09, 0.7, 0.91, 0.7 + 41.9 / H), { balloons: [balloon([0.5, 0.5])], reserve: ["top"] }),
+    ),
     "panel-too-short-for-balloon",
-    [{ code: "panel-too-short-for-balloon", panel: "p1-6", heightMm: ((0.7 + 41.9 / H) - 0.7) * H }],
+    [{ code: "panel-too-short-for-balloon", panel: "p1-6", heightMm: (0.7 + 41.9 / H - 0.7) * H }],
   ],
   [
     "42.1 mm tall with a balloon",
-    cleanWith(5, panel("p1-6", rect(0.09, 0.7, 0.91, 0.7 + 42.1 / H), { balloons: [balloon([0.5, 0.5])], reserve: ["top"] })),
+    cleanWith(
+      5,
+      panel("p1-6", rect(0.09, 0.7, 0.91, 0.7 + 42.1 / H), { balloons: [balloon([0.5, 0.5])], reserve: ["top"] }),
+    ),
     "panel-too-short-for-balloon",
     [],
   ],
   [
     "19.9 mm tall with a balloon is only too short",
-    cleanWith(5, panel("p1-6", rect(0.09, 0.7, 0.91, 0.7 + 19.9 / H), { balloons: [balloon([0.5, 0.5])], reserve: ["top"] })),
+    cleanWith(
+      5,
+      panel("p1-6", rect(0.09, 0.7, 0.91, 0.7 + 19.9 / H), { balloons: [balloon([0.5, 0.5])], reserve: ["top"] }),
+    ),
     "panel-too-short-for-balloon",
     [],
   ],
@@ -196,33 +242,76 @@ const rows: Row[] = [
     "a bust 34.0 mm wide",
     cleanWith(2, panel("p1-3", rect(0.91 - 34 / W, 0.3172, 0.91, 0.62), { camera: bust })),
     "shot-too-narrow",
-    [{ code: "shot-too-narrow", panel: "p1-3", widthMm: (0.91 - (0.91 - 34 / W)) * W, needMm: 34.1, shot: "bust", angle: "eye-level" }],
+    [
+      {
+        code: "shot-too-narrow",
+        panel: "p1-3",
+        widthMm: (0.91 - (0.91 - 34 / W)) * W,
+        needMm: 34.1,
+        shot: "bust",
+        angle: "eye-level",
+      },
+    ],
   ],
-  ["a bust 34.2 mm wide", cleanWith(2, panel("p1-3", rect(0.91 - 34.2 / W, 0.3172, 0.91, 0.62), { camera: bust })), "shot-too-narrow", []],
+  [
+    "a bust 34.2 mm wide",
+    cleanWith(2, panel("p1-3", rect(0.91 - 34.2 / W, 0.3172, 0.91, 0.62), { camera: bust })),
+    "shot-too-narrow",
+    [],
+  ],
   [
     "a medium panel whose whole-panel layer is a face close-up",
-    cleanWith(2, panel("p1-3", rect(0.91 - 36 / W, 0.3172, 0.91, 0.62), { layers: [{ rect: [0, 0, 1, 1], camera: face }] })),
+    cleanWith(
+      2,
+      panel("p1-3", rect(0.91 - 36 / W, 0.3172, 0.91, 0.62), { layers: [{ rect: [0, 0, 1, 1], camera: face }] }),
+    ),
     "shot-too-narrow",
-    [{ code: "shot-too-narrow", panel: "p1-3", widthMm: (0.91 - (0.91 - 36 / W)) * W, needMm: 38.5, shot: "face-close-up", angle: "eye-level" }],
+    [
+      {
+        code: "shot-too-narrow",
+        panel: "p1-3",
+        widthMm: (0.91 - (0.91 - 36 / W)) * W,
+        needMm: 38.5,
+        shot: "face-close-up",
+        angle: "eye-level",
+      },
+    ],
   ],
   [
     "a narrow distant view",
-    cleanWith(2, panel("p1-3", rect(0.91 - 10 / W, 0.3172, 0.91, 0.62), { camera: { shot: "distant-view", angle: "eye-level" } })),
+    cleanWith(
+      2,
+      panel("p1-3", rect(0.91 - 10 / W, 0.3172, 0.91, 0.62), { camera: { shot: "distant-view", angle: "eye-level" } }),
+    ),
     "shot-too-narrow",
     [],
   ],
   ["run members are never too narrow", runPage({ 3: { camera: face } }), "shot-too-narrow", []],
   [
     "run members under 20 mm are not too short",
-    [panel("r-0", rect(0.09, 0.07, 0.91, 0.4)), square("r-1", 0.6, 0.45, 18), square("r-2", 0.35, 0.45, 15), square("r-3", 0.1, 0.45, 12)],
+    [
+      panel("r-0", rect(0.09, 0.07, 0.91, 0.4)),
+      square("r-1", 0.6, 0.45, 18),
+      square("r-2", 0.35, 0.45, 15),
+      square("r-3", 0.1, 0.45, 12),
+    ],
     "panel-too-short",
     [],
   ],
   [
     "the same squares with balloons are no run",
-    [panel("r-0", rect(0.09, 0.07, 0.91, 0.4)), ...[18, 15, 12].map((side, k) => square(`r-${k + 1}`, 0.6 - 0.25 * k, 0.45, side, { balloons: [balloon([0.5, 0.5])], reserve: ["top"] }))],
+    [
+      panel("r-0", rect(0.09, 0.07, 0.91, 0.4)),
+      ...[18, 15, 12].map((side, k) =>
+        square(`r-${k + 1}`, 0.6 - 0.25 * k, 0.45, side, { balloons: [balloon([0.5, 0.5])], reserve: ["top"] }),
+      ),
+    ],
     "panel-too-short",
-    [1, 2, 3].map((k) => ({ code: "panel-too-short", panel: `r-${k}`, heightMm: expect.closeTo([18, 15, 12][k - 1]!, 9) as unknown as number })),
+    [1, 2, 3].map((k) => ({
+      code: "panel-too-short",
+      panel: `r-${k}`,
+      heightMm: expect.closeTo([18, 15, 12][k - 1]!, 9) as unknown as number,
+    })),
   ],
   [
     "four deformed panels",
@@ -230,7 +319,12 @@ const rows: Row[] = [
     "deform-too-many",
     [{ code: "deform-too-many", deform: 4 }],
   ],
-  ["three deformed panels", [0, 1, 2].map((k) => leaning(`d${k}`, 0.1 + k * 0.2, 0.1, 0.25 + k * 0.2, 0.5, 10)), "deform-too-many", []],
+  [
+    "three deformed panels",
+    [0, 1, 2].map((k) => leaning(`d${k}`, 0.1 + k * 0.2, 0.1, 0.25 + k * 0.2, 0.5, 10)),
+    "deform-too-many",
+    [],
+  ],
   [
     "a slanted edge beside an upright one",
     [leaning("t1", 0.5, 0.1, 0.9, 0.5, 10), panel("t2", rect(0.1, 0.1, 0.488, 0.5))],
@@ -251,12 +345,25 @@ const rows: Row[] = [
     "tilt-not-shared",
     [],
   ],
-  ["a frameless panel alone", cleanWith(2, panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), { frame: "none" })), "frameless-alone", [{ code: "frameless-alone", panel: "p1-3" }]],
+  [
+    "a frameless panel alone",
+    cleanWith(2, panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), { frame: "none" })),
+    "frameless-alone",
+    [{ code: "frameless-alone", panel: "p1-3" }],
+  ],
   ["a frameless panel just before a run", runPage({ 0: { frame: "none" } }), "frameless-alone", []],
-  ["a frameless panel inside a run", runPage({ 2: { frame: "none" } }), "frameless-alone", [{ code: "frameless-alone", panel: "r-2" }]],
+  [
+    "a frameless panel inside a run",
+    runPage({ 2: { frame: "none" } }),
+    "frameless-alone",
+    [{ code: "frameless-alone", panel: "r-2" }],
+  ],
   [
     "a frameless panel with a partial layer",
-    cleanWith(2, panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), { frame: "none", layers: [{ rect: [0, 0, 0.5, 0.5] }] })),
+    cleanWith(
+      2,
+      panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), { frame: "none", layers: [{ rect: [0, 0, 0.5, 0.5] }] }),
+    ),
     "frameless-with-layers",
     [{ code: "frameless-with-layers", panel: "p1-3" }],
   ],
@@ -268,17 +375,32 @@ const rows: Row[] = [
   ],
   [
     "layers of no width and of three numbers",
-    cleanWith(2, panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), { layers: [{ rect: [0, 0, 0, 0.5] }, { rect: [0, 0, 1] as unknown as [0, 0, 1, 1] }] })),
+    cleanWith(
+      2,
+      panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), {
+        layers: [{ rect: [0, 0, 0, 0.5] }, { rect: [0, 0, 1] as unknown as [0, 0, 1, 1] }],
+      }),
+    ),
     "layer-rect-invalid",
     [
       { code: "layer-rect-invalid", panel: "p1-3", index: 0, rect: [0, 0, 0, 0.5] },
       { code: "layer-rect-invalid", panel: "p1-3", index: 1, rect: [0, 0, 1] },
     ],
   ],
-  ["a layer 0.001 wide", cleanWith(2, panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), { layers: [{ rect: [0, 0, 0.001, 0.5] }] })), "layer-rect-invalid", []],
+  [
+    "a layer 0.001 wide",
+    cleanWith(2, panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), { layers: [{ rect: [0, 0, 0.001, 0.5] }] })),
+    "layer-rect-invalid",
+    [],
+  ],
   [
     "layers 2e-6 past the right and the top",
-    cleanWith(2, panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), { layers: [{ rect: [0.5, 0, 0.500002, 1] }, { rect: [0, -2e-6, 1, 0.5] }] })),
+    cleanWith(
+      2,
+      panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), {
+        layers: [{ rect: [0.5, 0, 0.500002, 1] }, { rect: [0, -2e-6, 1, 0.5] }],
+      }),
+    ),
     "layer-out-of-panel",
     [
       { code: "layer-out-of-panel", panel: "p1-3", index: 0, rect: [0.5, 0, 0.500002, 1] },
@@ -287,19 +409,33 @@ const rows: Row[] = [
   ],
   [
     "layers 5e-7 past the right and the top",
-    cleanWith(2, panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), { layers: [{ rect: [0.5, 0, 0.5000005, 1] }, { rect: [0, -5e-7, 1, 0.5] }] })),
+    cleanWith(
+      2,
+      panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), {
+        layers: [{ rect: [0.5, 0, 0.5000005, 1] }, { rect: [0, -5e-7, 1, 0.5] }],
+      }),
+    ),
     "layer-out-of-panel",
     [],
   ],
   [
     "a bleeding panel's balloon on the plate's edge",
-    cleanWith(1, panel("p1-2", rect(b5.insetX, -0.06, 0.5383, 0.3), { balloons: [balloon([0.5, 0.5]), balloon([0, 0.5], "first out"), balloon([0, 0.6], "second out")], reserve: ["top"] })),
+    cleanWith(
+      1,
+      panel("p1-2", rect(b5.insetX, -0.06, 0.5383, 0.3), {
+        balloons: [balloon([0.5, 0.5]), balloon([0, 0.5], "first out"), balloon([0, 0.6], "second out")],
+        reserve: ["top"],
+      }),
+    ),
     "bleed-balloon-outside",
     [{ code: "bleed-balloon-outside", panel: "p1-2", text: "first out" }],
   ],
   [
     "a bleeding panel's balloon just inside the plate",
-    cleanWith(1, panel("p1-2", rect(b5.insetX, -0.06, 0.5383, 0.3), { balloons: [balloon([0.001, 0.5])], reserve: ["top"] })),
+    cleanWith(
+      1,
+      panel("p1-2", rect(b5.insetX, -0.06, 0.5383, 0.3), { balloons: [balloon([0.001, 0.5])], reserve: ["top"] }),
+    ),
     "bleed-balloon-outside",
     [],
   ],
@@ -309,8 +445,18 @@ const rows: Row[] = [
     "bleed-balloon-outside",
     [],
   ],
-  ["bleeding right on an odd right-bound page", cleanWith(0, panel("p1-1", rect(0.55, 0.0645, 1.06, 0.3))), "bleed-to-gutter", [{ code: "bleed-to-gutter", panel: "p1-1", side: "right" }]],
-  ["bleeding left on an odd right-bound page", cleanWith(1, panel("p1-2", rect(-0.06, 0.0645, 0.5383, 0.3))), "bleed-to-gutter", []],
+  [
+    "bleeding right on an odd right-bound page",
+    cleanWith(0, panel("p1-1", rect(0.55, 0.0645, 1.06, 0.3))),
+    "bleed-to-gutter",
+    [{ code: "bleed-to-gutter", panel: "p1-1", side: "right" }],
+  ],
+  [
+    "bleeding left on an odd right-bound page",
+    cleanWith(1, panel("p1-2", rect(-0.06, 0.0645, 0.5383, 0.3))),
+    "bleed-to-gutter",
+    [],
+  ],
   [
     "bleeding left on an odd left-bound page",
     cleanWith(1, panel("p1-2", rect(-0.06, 0.0645, 0.5383, 0.3))),
@@ -349,36 +495,67 @@ const rows: Row[] = [
     "junction-crowded",
     [],
   ],
-  ["a tier border dipping 5.5 degrees", [dipping("b1", 5.5), panel("b2", rect(0.1, 0.6, 0.9, 0.9))], "tier-border-tilted", [{ code: "tier-border-tilted" }]],
-  ["a tier border dipping 4.5 degrees", [dipping("b1", 4.5), panel("b2", rect(0.1, 0.6, 0.9, 0.9))], "tier-border-tilted", []],
+  [
+    "a tier border dipping 5.5 degrees",
+    [dipping("b1", 5.5), panel("b2", rect(0.1, 0.6, 0.9, 0.9))],
+    "tier-border-tilted",
+    [{ code: "tier-border-tilted" }],
+  ],
+  [
+    "a tier border dipping 4.5 degrees",
+    [dipping("b1", 4.5), panel("b2", rect(0.1, 0.6, 0.9, 0.9))],
+    "tier-border-tilted",
+    [],
+  ],
   [
     "cuts 0.029 apart in two tiers",
-    [panel("v1", rect(0.5, 0.1, 0.9, 0.4)), panel("v2", rect(0.1, 0.1, 0.49, 0.4)), panel("v3", rect(0.529, 0.5, 0.9, 0.9)), panel("v4", rect(0.1, 0.5, 0.519, 0.9))],
+    [
+      panel("v1", rect(0.5, 0.1, 0.9, 0.4)),
+      panel("v2", rect(0.1, 0.1, 0.49, 0.4)),
+      panel("v3", rect(0.529, 0.5, 0.9, 0.9)),
+      panel("v4", rect(0.1, 0.5, 0.519, 0.9)),
+    ],
     "vcuts-aligned",
     [{ code: "vcuts-aligned", pairs: 1 }],
   ],
   [
     "cuts 0.031 apart in two tiers",
-    [panel("v1", rect(0.5, 0.1, 0.9, 0.4)), panel("v2", rect(0.1, 0.1, 0.49, 0.4)), panel("v3", rect(0.531, 0.5, 0.9, 0.9)), panel("v4", rect(0.1, 0.5, 0.521, 0.9))],
+    [
+      panel("v1", rect(0.5, 0.1, 0.9, 0.4)),
+      panel("v2", rect(0.1, 0.1, 0.49, 0.4)),
+      panel("v3", rect(0.531, 0.5, 0.9, 0.9)),
+      panel("v4", rect(0.1, 0.5, 0.521, 0.9)),
+    ],
     "vcuts-aligned",
     [],
   ],
   [
     "three tiers cut at 0.5",
-    [0, 1, 2].flatMap((t) => [panel(`v${t}r`, rect(0.5, 0.1 + t * 0.3, 0.9, 0.35 + t * 0.3)), panel(`v${t}l`, rect(0.1, 0.1 + t * 0.3, 0.49, 0.35 + t * 0.3))]),
+    [0, 1, 2].flatMap((t) => [
+      panel(`v${t}r`, rect(0.5, 0.1 + t * 0.3, 0.9, 0.35 + t * 0.3)),
+      panel(`v${t}l`, rect(0.1, 0.1 + t * 0.3, 0.49, 0.35 + t * 0.3)),
+    ]),
     "vcuts-aligned",
     [{ code: "vcuts-aligned", pairs: 3 }],
   ],
   [
     "balloons with no reserve, or an empty one",
-    [...cleanWith(0, panel("p1-1", rect(0.55, 0.0645, 0.91, 0.3), { balloons: [balloon([0.5, 0.5])] })).slice(0, 5), panel("p1-6", rect(0.09, 0.6372, 0.91, 0.9355), { balloons: [balloon([0.5, 0.5])], reserve: [] })],
+    [
+      ...cleanWith(0, panel("p1-1", rect(0.55, 0.0645, 0.91, 0.3), { balloons: [balloon([0.5, 0.5])] })).slice(0, 5),
+      panel("p1-6", rect(0.09, 0.6372, 0.91, 0.9355), { balloons: [balloon([0.5, 0.5])], reserve: [] }),
+    ],
     "balloon-without-reserve",
     [
       { code: "balloon-without-reserve", panel: "p1-1" },
       { code: "balloon-without-reserve", panel: "p1-6" },
     ],
   ],
-  ["a balloon with a reserve", cleanWith(0, panel("p1-1", rect(0.55, 0.0645, 0.91, 0.3), { balloons: [balloon([0.5, 0.5])], reserve: ["top"] })), "balloon-without-reserve", []],
+  [
+    "a balloon with a reserve",
+    cleanWith(0, panel("p1-1", rect(0.55, 0.0645, 0.91, 0.3), { balloons: [balloon([0.5, 0.5])], reserve: ["top"] })),
+    "balloon-without-reserve",
+    [],
+  ],
   [
     "largest / median = 1090 / 1000",
     [panel("a1", block(0, 20, 40, 45)), panel("a2", block(50, 20, 90, 45)), panel("a3", block(100, 20, 110, 129))],
@@ -405,8 +582,9 @@ const rows: Row[] = [
   ],
   [
     "a smaller panel a long shot, the largest's layer a distant view",
-    cleanWith(0, panel("p1-1", rect(0.55, 0.0645, 0.91, 0.3), { camera: { shot: "long", angle: "eye-level" } })).map((p, i) =>
-      i === 5 ? { ...p, layers: [{ rect: [0, 0, 1, 1], camera: { shot: "distant-view", angle: "eye-level" } }] } : p,
+    cleanWith(0, panel("p1-1", rect(0.55, 0.0645, 0.91, 0.3), { camera: { shot: "long", angle: "eye-level" } })).map(
+      (p, i) =>
+        i === 5 ? { ...p, layers: [{ rect: [0, 0, 1, 1], camera: { shot: "distant-view", angle: "eye-level" } }] } : p,
     ),
     "biggest-is-wide",
     [],
@@ -417,8 +595,18 @@ const rows: Row[] = [
     "reading-order-back",
     [{ code: "reading-order-back", from: "o1", to: "o2" }],
   ],
-  ["the next panel 0.07 right and 0.15 up", [panel("o1", rect(0.1, 0.5, 0.3, 0.7)), panel("o2", rect(0.17, 0.35, 0.37, 0.55))], "reading-order-back", []],
-  ["the next panel 0.2 right and 0.03 up", [panel("o1", rect(0.1, 0.5, 0.3, 0.7)), panel("o2", rect(0.3, 0.47, 0.5, 0.67))], "reading-order-back", []],
+  [
+    "the next panel 0.07 right and 0.15 up",
+    [panel("o1", rect(0.1, 0.5, 0.3, 0.7)), panel("o2", rect(0.17, 0.35, 0.37, 0.55))],
+    "reading-order-back",
+    [],
+  ],
+  [
+    "the next panel 0.2 right and 0.03 up",
+    [panel("o1", rect(0.1, 0.5, 0.3, 0.7)), panel("o2", rect(0.3, 0.47, 0.5, 0.67))],
+    "reading-order-back",
+    [],
+  ],
   [
     "the next panel 0.09 left and 0.05 up on a left-bound work",
     [panel("o1", rect(0.5, 0.5, 0.7, 0.7)), panel("o2", rect(0.41, 0.45, 0.61, 0.65))],
@@ -459,26 +647,52 @@ describe("page reports", () => {
     const voids = checkPage(page([panel("v", rect(0.1, 0.1, 0.9, 0.9), { isVoid: true })]), "rtl", b5);
     expect(voids.issues).toEqual([]);
     expect(voids.metrics).toStrictEqual(zeroMetrics);
-    expect(zeroMetrics).toStrictEqual({ panels: 0, tilted: 0, bleed: 0, ratio: 0, cov: 0, fullrun: 0, deform: 0, layers: 0, runs: [] });
+    expect(zeroMetrics).toStrictEqual({
+      panels: 0,
+      tilted: 0,
+      bleed: 0,
+      ratio: 0,
+      cov: 0,
+      fullrun: 0,
+      deform: 0,
+      layers: 0,
+      runs: [],
+    });
   });
 
   it("flags one panel as single and flat, and two panels as flat with ratio 1", () => {
     const one = checkPage(page([panel("a", rect(0.09, 0.0645, 0.91, 0.9355))]), "rtl", b5);
     expect(one.issues.map((i) => i.code)).toEqual(["single-panel", "coverage-high", "area-ratio-flat"]);
     expect(issuesOf(one, "area-ratio-flat")).toEqual([{ code: "area-ratio-flat", ratio: 1 }]);
-    const two = checkPage(page([panel("a", rect(0.1, 0.1, 0.9, 0.3)), panel("b", rect(0.1, 0.35, 0.9, 0.9))]), "rtl", b5);
+    const two = checkPage(
+      page([panel("a", rect(0.1, 0.1, 0.9, 0.3)), panel("b", rect(0.1, 0.35, 0.9, 0.9))]),
+      "rtl",
+      b5,
+    );
     expect(issuesOf(two, "area-ratio-flat")).toEqual([{ code: "area-ratio-flat", ratio: 1 }]);
   });
 
   it("gives ratio 0 when the median panel holds no sample", () => {
-    const report = checkPage(page([panel("a", rect(0.1, 0.1, 0.9, 0.9)), panel("b", rect(1.01, 0.1, 1.05, 0.2)), panel("c", rect(1.01, 0.3, 1.05, 0.4))]), "rtl", b5);
+    const report = checkPage(
+      page([
+        panel("a", rect(0.1, 0.1, 0.9, 0.9)),
+        panel("b", rect(1.01, 0.1, 1.05, 0.2)),
+        panel("c", rect(1.01, 0.3, 1.05, 0.4)),
+      ]),
+      "rtl",
+      b5,
+    );
     expect(report.metrics.ratio).toBe(0);
     expect(issuesOf(report, "area-ratio-flat")).toEqual([{ code: "area-ratio-flat", ratio: 0 }]);
     expect(issuesOf(report, "panel-absent").map((i) => (i as { panel: string }).panel)).toEqual(["b", "c"]);
   });
 
   it("counts a plate wholly taken by void panels as coverage 0", () => {
-    const report = checkPage(page([panel("a", rect(0.1, 0.1, 0.5, 0.5)), panel("v", rect(-0.1, -0.1, 1.1, 1.1), { isVoid: true })]), "rtl", b5);
+    const report = checkPage(
+      page([panel("a", rect(0.1, 0.1, 0.5, 0.5)), panel("v", rect(-0.1, -0.1, 1.1, 1.1), { isVoid: true })]),
+      "rtl",
+      b5,
+    );
     expect(report.metrics.cov).toBe(0);
     expect(issuesOf(report, "coverage-low")).toEqual([{ code: "coverage-low", coverage: 0 }]);
   });
@@ -513,12 +727,19 @@ describe("page reports", () => {
     expect(issuesOf(report, "tier-border-tilted")).toEqual([{ code: "tier-border-tilted" }]);
     expect(report.metrics.deform).toBe(2);
     expect(issuesOf(report, "tilt-not-shared")).toStrictEqual([
-      { code: "tilt-not-shared", tilts: [{ panel: "u", tilt: expect.closeTo(6, 9) }, { panel: "l", tilt: expect.closeTo(6, 9) }] },
+      {
+        code: "tilt-not-shared",
+        tilts: [
+          { panel: "u", tilt: expect.closeTo(6, 9) },
+          { panel: "l", tilt: expect.closeTo(6, 9) },
+        ],
+      },
     ]);
   });
 
   it("counts in the tilted metric only edges tilted 12 to 40 degrees", () => {
-    const tiltedOf = (degrees: number) => checkPage(page([leaning("t", 0.3, 0.1, 0.9, 0.5, degrees)]), "rtl", b5).metrics.tilted;
+    const tiltedOf = (degrees: number) =>
+      checkPage(page([leaning("t", 0.3, 0.1, 0.9, 0.5, degrees)]), "rtl", b5).metrics.tilted;
     expect([11.9, 12.1, 39.9, 40.1].map(tiltedOf)).toEqual([0, 1, 1, 0]);
   });
 
@@ -597,13 +818,18 @@ const stepOf: Record<PageIssueCode, number> = {
 describe("the fast check against the obvious one", () => {
   it("gives the same report, in step order, on random pages", () => {
     fc.assert(
-      fc.property(randomPage(), fc.constantFrom<Direction>("rtl", "ltr"), fc.constantFrom(...pageSizes), (pg, direction, size) => {
-        const paper = paperFor(size);
-        const fast = checkPage(pg, direction, paper);
-        expect(fast).toStrictEqual(checkPageWith(referenceSamplePage, pg, direction, paper));
-        const order = fast.issues.map((i) => stepOf[i.code]);
-        expect(order).toEqual([...order].sort((a, b) => a - b));
-      }),
+      fc.property(
+        randomPage(),
+        fc.constantFrom<Direction>("rtl", "ltr"),
+        fc.constantFrom(...pageSizes),
+        (pg, direction, size) => {
+          const paper = paperFor(size);
+          const fast = checkPage(pg, direction, paper);
+          expect(fast).toStrictEqual(checkPageWith(referenceSamplePage, pg, direction, paper));
+          const order = fast.issues.map((i) => stepOf[i.code]);
+          expect(order).toEqual([...order].sort((a, b) => a - b));
+        },
+      ),
       { numRuns: 50 },
     );
   });

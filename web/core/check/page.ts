@@ -165,7 +165,12 @@ export function checkPageWith(
     }
     const visible = sampled.top[i]! / inside;
     if (visible < minVisibleShare) {
-      issues.push({ code: "panel-covered", panel: labels[i]!, hidden: 1 - visible, severity: coveredSeverity(visible) });
+      issues.push({
+        code: "panel-covered",
+        panel: labels[i]!,
+        hidden: 1 - visible,
+        severity: coveredSeverity(visible),
+      });
       covered++;
     }
   }
@@ -173,7 +178,9 @@ export function checkPageWith(
 
   // 6. Runs of small square panels are exempt from the size checks.
   // Candidates are upright quads (a degenerate edge's tilt of 0 passes, as when it is left out).
-  const candidates = polys.map((poly, i) => !withBalloon[i] && poly.length === 4 && tilts[i]!.every((t) => t < slantMinTilt));
+  const candidates = polys.map(
+    (poly, i) => !withBalloon[i] && poly.length === 4 && tilts[i]!.every((t) => t < slantMinTilt),
+  );
   const runs = findRunsAmong(polys, candidates, paper);
   const exempt = new Set<number>(runs.flat());
   const sizes = extents.map((e) => clippedSizeMmOf(e, paper));
@@ -251,7 +258,8 @@ export function checkPageWith(
     if (last + 1 < n) runNeighbours.add(last + 1);
   }
   for (let i = 0; i < n; i++) {
-    if (panels[i]!.frame === "none" && !runNeighbours.has(i)) issues.push({ code: "frameless-alone", panel: labels[i]! });
+    if (panels[i]!.frame === "none" && !runNeighbours.has(i))
+      issues.push({ code: "frameless-alone", panel: labels[i]! });
   }
 
   // 12. Layers.

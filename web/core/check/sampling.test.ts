@@ -95,17 +95,15 @@ describe("fast sampling pass against the obvious one", () => {
   // Upright-and-level outlines (the rows between their vertices are not measured
   // again), stepping through vertex heights on sample rows and row borders.
   const staircase = (columns: number): fc.Arbitrary<Point[]> =>
-    fc
-      .array(fc.tuple(coordinate(columns), coordinate(260)), { minLength: 2, maxLength: 5 })
-      .map((steps) => {
-        const points: Point[] = [];
-        steps.forEach(([x, y], i) => {
-          if (i > 0) points.push([x, steps[i - 1]![1]]);
-          points.push([x, y]);
-        });
-        points.push([steps[0]![0], steps[steps.length - 1]![1]]);
-        return points;
+    fc.array(fc.tuple(coordinate(columns), coordinate(260)), { minLength: 2, maxLength: 5 }).map((steps) => {
+      const points: Point[] = [];
+      steps.forEach(([x, y], i) => {
+        if (i > 0) points.push([x, steps[i - 1]![1]]);
+        points.push([x, y]);
       });
+      points.push([steps[0]![0], steps[steps.length - 1]![1]]);
+      return points;
+    });
 
   it("agrees on pages of upright-and-level outlines", () => {
     fc.assert(

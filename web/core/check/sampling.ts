@@ -408,4 +408,3 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
   covered += repeats * rowCovered;
   return { inside, top, live, covered };
 };
-

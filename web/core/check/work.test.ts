@@ -22,7 +22,11 @@ function templatePage(pageNo: number): NemuPage {
 /** Three panels whose sample counts are 1000, 1000 and `largest`: a page ratio of largest / 1000. */
 function ratioPage(pageNo: number, largestColumns: number): NemuPage {
   return page(
-    [panel("a", block(0, 20, 100, 30)), panel("b", block(0, 40, 100, 50)), panel("c", block(0, 60, largestColumns, 70))],
+    [
+      panel("a", block(0, 20, 100, 30)),
+      panel("b", block(0, 40, 100, 50)),
+      panel("c", block(0, 60, largestColumns, 70)),
+    ],
     pageNo,
   );
 }
@@ -38,10 +42,25 @@ const slanted: Panel = panel("s", [
 type Row = [name: string, pages: NemuPage[], code: WorkIssue["code"], expected: WorkIssue[]];
 
 const rows: Row[] = [
-  ["two of three pages end on a template panel", [templatePage(1), templatePage(2), page(cleanPanels("p3"), 3)], "template-last-panel", [{ code: "template-last-panel", pages: 2, total: 3 }]],
-  ["one of three pages", [templatePage(1), page(cleanPanels("p2"), 2), page(cleanPanels("p3"), 3)], "template-last-panel", []],
+  [
+    "two of three pages end on a template panel",
+    [templatePage(1), templatePage(2), page(cleanPanels("p3"), 3)],
+    "template-last-panel",
+    [{ code: "template-last-panel", pages: 2, total: 3 }],
+  ],
+  [
+    "one of three pages",
+    [templatePage(1), page(cleanPanels("p2"), 2), page(cleanPanels("p3"), 3)],
+    "template-last-panel",
+    [],
+  ],
   ["both of two pages", [templatePage(1), templatePage(2)], "template-last-panel", []],
-  ["three pages of tiers 2, 3, 1", [1, 2, 3].map((n) => page(cleanPanels(`p${n}`), n)), "same-tier-shape", [{ code: "same-tier-shape", shape: [2, 3, 1] }]],
+  [
+    "three pages of tiers 2, 3, 1",
+    [1, 2, 3].map((n) => page(cleanPanels(`p${n}`), n)),
+    "same-tier-shape",
+    [{ code: "same-tier-shape", shape: [2, 3, 1] }],
+  ],
   [
     "three pages, one with another shape",
     [page(cleanPanels("p1"), 1), page(cleanPanels("p2"), 2), page(cleanPanels("p3").slice(0, 5), 3)],
@@ -54,8 +73,18 @@ const rows: Row[] = [
   ["one slanted panel", [page(cleanPanels()), page([slanted], 2)], "no-deform-at-all", []],
   ["no bleed anywhere", [page(cleanPanels())], "no-bleed-at-all", [{ code: "no-bleed-at-all" }]],
   ["one bleeding panel", [page(cleanPanels()), templatePage(2)], "no-bleed-at-all", []],
-  ["page ratios 1.2, 1.3, 1.5", [ratioPage(1, 120), ratioPage(2, 130), ratioPage(3, 150)], "area-ratio-flat-doc", [{ code: "area-ratio-flat-doc", median: 1.3 }]],
-  ["page ratios 1.2, 1.3, 1.5, 1.6", [ratioPage(1, 120), ratioPage(2, 130), ratioPage(3, 150), ratioPage(4, 160)], "area-ratio-flat-doc", []],
+  [
+    "page ratios 1.2, 1.3, 1.5",
+    [ratioPage(1, 120), ratioPage(2, 130), ratioPage(3, 150)],
+    "area-ratio-flat-doc",
+    [{ code: "area-ratio-flat-doc", median: 1.3 }],
+  ],
+  [
+    "page ratios 1.2, 1.3, 1.5, 1.6",
+    [ratioPage(1, 120), ratioPage(2, 130), ratioPage(3, 150), ratioPage(4, 160)],
+    "area-ratio-flat-doc",
+    [],
+  ],
   [
     "pages of ratio 0 are left out of the median",
     [ratioPage(1, 120), ratioPage(2, 130), page([], 3), ratioPage(4, 150), ratioPage(5, 160)],
@@ -85,7 +114,10 @@ describe("work codes", () => {
     const bleedsLeft = cleanPanels().map((p, i) => (i === 1 ? { ...p, poly: rect(-0.06, 0.0645, 0.5383, 0.3) } : p));
     for (const direction of ["rtl", "ltr"] as const) {
       const report = checkWork(work([page(bleedsLeft, 1), page(cleanPanels("p2"), 2)], direction));
-      expect(report.pages).toStrictEqual([checkPage(page(bleedsLeft, 1), direction, b5), checkPage(page(cleanPanels("p2"), 2), direction, b5)]);
+      expect(report.pages).toStrictEqual([
+        checkPage(page(bleedsLeft, 1), direction, b5),
+        checkPage(page(cleanPanels("p2"), 2), direction, b5),
+      ]);
     }
   });
 
@@ -96,7 +128,13 @@ describe("work codes", () => {
   });
 
   it("knows its five codes", () => {
-    expect([...workIssueCodes]).toEqual(["template-last-panel", "same-tier-shape", "no-deform-at-all", "no-bleed-at-all", "area-ratio-flat-doc"]);
+    expect([...workIssueCodes]).toEqual([
+      "template-last-panel",
+      "same-tier-shape",
+      "no-deform-at-all",
+      "no-bleed-at-all",
+      "area-ratio-flat-doc",
+    ]);
   });
 });
 
@@ -116,7 +154,8 @@ describe("isTemplateLastPanel", () => {
     const withVoidLast = [...templatePage(1).panels, panel("v", rect(0.1, 0.95, 0.2, 0.99), { isVoid: true })];
     expect(isTemplateLastPanel(page(withVoidLast))).toBe(false);
     const shapes = (pages: NemuPage[]) => checkWork(work(pages)).document.find((i) => i.code === "same-tier-shape");
-    const withVoid = (n: number) => page([...cleanPanels(`p${n}`), panel(`v${n}`, rect(0.1, 0.94, 0.9, 0.99), { isVoid: true })], n);
+    const withVoid = (n: number) =>
+      page([...cleanPanels(`p${n}`), panel(`v${n}`, rect(0.1, 0.94, 0.9, 0.99), { isVoid: true })], n);
     expect(shapes([withVoid(1), withVoid(2), withVoid(3)])).toEqual({ code: "same-tier-shape", shape: [2, 3, 1, 1] });
   });
 });
@@ -129,7 +168,16 @@ describe("issuePanels", () => {
     [{ code: "layer-out-of-panel", panel: "p2-2", index: 0, rect: [0, 0, 2, 1] }, ["p2-2"]],
     [{ code: "stacking-order", lower: "p1-1", upper: "p1-0" }, ["p1-1", "p1-0"]],
     [{ code: "reading-order-back", from: "p1-2", to: "p1-3" }, ["p1-2", "p1-3"]],
-    [{ code: "tilt-not-shared", tilts: [{ panel: "p1-2", tilt: 7.4 }, { panel: "p1-4", tilt: 12.5 }] }, ["p1-2", "p1-4"]],
+    [
+      {
+        code: "tilt-not-shared",
+        tilts: [
+          { panel: "p1-2", tilt: 7.4 },
+          { panel: "p1-4", tilt: 12.5 },
+        ],
+      },
+      ["p1-2", "p1-4"],
+    ],
     [{ code: "junction-crowded", at: [0.5, 0.5], corners: 4 }, []],
     [{ code: "coverage-low", coverage: 0.7 }, []],
     [{ code: "template-last-panel", pages: 3, total: 4 }, []],
@@ -139,13 +187,16 @@ describe("issuePanels", () => {
 });
 
 describe("the built-in works", () => {
-  it.each(laidOutSamples.map((nemu) => [nemu.meta.title, nemu] as const))("%s has no issue, as the obvious check agrees", (_title, nemu) => {
-    const report = checkNemu(nemu);
-    expect(report.total).toBe(0);
-    expect(report.document).toEqual([]);
-    expect(report.pages.map((p) => p.page)).toEqual([1, 2, 3, 4]);
-    expect(checkWorkWith(referenceSamplePage, nemu)).toStrictEqual(report);
-  });
+  it.each(laidOutSamples.map((nemu) => [nemu.meta.title, nemu] as const))(
+    "%s has no issue, as the obvious check agrees",
+    (_title, nemu) => {
+      const report = checkNemu(nemu);
+      expect(report.total).toBe(0);
+      expect(report.document).toEqual([]);
+      expect(report.pages.map((p) => p.page)).toEqual([1, 2, 3, 4]);
+      expect(checkWorkWith(referenceSamplePage, nemu)).toStrictEqual(report);
+    },
+  );
 
   it("the first ends two of its four pages on a template panel, one short of the finding", () => {
     expect(laidOutSamples[0]!.pages.filter(isTemplateLastPanel)).toHaveLength(2);
@@ -159,7 +210,11 @@ describe("re-checks", () => {
     const base = freshCopy(synthetic);
     checkNemu(base);
     let edited = base;
-    for (const [index, text] of [[2, "あ"], [7, "なんで"], [2, "もう一度"]] as const) {
+    for (const [index, text] of [
+      [2, "あ"],
+      [7, "なんで"],
+      [2, "もう一度"],
+    ] as const) {
       edited = withLetterEdit(edited, index, text);
       expect(checkNemu(edited)).toStrictEqual(checkNemu(freshCopy(edited)));
     }
@@ -173,7 +228,9 @@ describe("re-checks", () => {
     expect(ltr).not.toStrictEqual(rtl);
     const strict = { medium: 500 } as const;
     const strictReport = checkWork(work([...pages]), b5, strict);
-    expect(strictReport.pages.some((p) => p.issues.some((i) => i.code === "shot-too-narrow" && i.needMm === 500))).toBe(true);
+    expect(strictReport.pages.some((p) => p.issues.some((i) => i.code === "shot-too-narrow" && i.needMm === 500))).toBe(
+      true,
+    );
   });
 
   it("agree with the obvious check on a synthetic work", () => {

@@ -101,9 +101,7 @@ const spec: WorkSpec = {
             fx: ["thin-focus-lines"],
             reserve: ["top-left"],
             chars: [figure(goro, "right", "驚いて目を見開く", "帽子をつかんでベンチから立ち上がる")],
-            balloons: [
-              { text: "代打、\nゴロウさん！", at: [0.26, 0.24], type: "shout", tail: "top-left", w: 0.3 },
-            ],
+            balloons: [{ text: "代打、\nゴロウさん！", at: [0.26, 0.24], type: "shout", tail: "top-left", w: 0.3 }],
           },
         ],
       ],
@@ -223,9 +221,7 @@ const spec: WorkSpec = {
             fx: ["dark-tone"],
             reserve: ["top-right"],
             chars: [figure(goro, "center", "汗を垂らし、目だけが光る", "バットを握り直して構える")],
-            balloons: [
-              { text: "さあ、\n来い！", at: [0.76, 0.26], type: "spiky", tail: "bottom-left", w: 0.28 },
-            ],
+            balloons: [{ text: "さあ、\n来い！", at: [0.76, 0.26], type: "spiky", tail: "bottom-left", w: 0.28 }],
           },
         ],
       ],

@@ -118,8 +118,14 @@ describe.each([
       const cell = anchors.get(panel.label);
       const moved = id === umbrellaId && panel.label === "p3-1";
       if (!moved) {
-        expect(panel.balloons?.map((b) => b.at), panel.label).toEqual(cell?.balloons?.map((a) => a.at));
-        expect(panel.sfx?.map((s) => s.at), panel.label).toEqual(cell?.sfx?.map((a) => a.at));
+        expect(
+          panel.balloons?.map((b) => b.at),
+          panel.label,
+        ).toEqual(cell?.balloons?.map((a) => a.at));
+        expect(
+          panel.sfx?.map((s) => s.at),
+          panel.label,
+        ).toEqual(cell?.sfx?.map((a) => a.at));
       }
     }
   });
@@ -185,7 +191,9 @@ describe("the second work", () => {
   it("speaks only in plain balloons and asks the same question on pages 3 and 4", () => {
     const balloons = panelsOf(laidOut).flatMap((p) => p.balloons ?? []);
     expect(balloons.every((b) => b.type === "normal")).toBe(true);
-    const asked = laidOut.pages.filter((p) => p.panels.some((x) => x.balloons?.some((b) => b.text === "雨、入ってない？")));
+    const asked = laidOut.pages.filter((p) =>
+      p.panels.some((x) => x.balloons?.some((b) => b.text === "雨、入ってない？")),
+    );
     expect(asked.map((p) => p.page)).toEqual([3, 4]);
     expect(laidOut.pages.map((p) => Object.values(p.metrics))).toEqual([
       [6, 0, 0, 0, 0, 2, 0.9383],
@@ -204,8 +212,9 @@ const fingerprint = (panel: Panel): string =>
     (panel.fx ?? []).join("+") || "-",
     (panel.reserve ?? []).join("+") || "-",
     (panel.chars ?? []).map((f) => `${f.ref.slice(-2)}@${f.pos}${f.expr === "なし" ? "!" : ""}`).join("+") || "-",
-    (panel.balloons ?? []).map((b) => `${b.type}/${b.tail ?? "none"}/${b.w ?? "-"}/${b.text.split("\n").length}`).join("+") ||
-      "-",
+    (panel.balloons ?? [])
+      .map((b) => `${b.type}/${b.tail ?? "none"}/${b.w ?? "-"}/${b.text.split("\n").length}`)
+      .join("+") || "-",
   ].join(" ");
 
 describe("panel plans", () => {
@@ -270,7 +279,9 @@ describe("panel plans", () => {
         page.tiers
           .map((tier) =>
             tier.cells
-              .map((c) => `${c.label}:${c.weight}${c.bleed ? `[${c.bleed.join(",")}]` : ""}${c.vcut ? `/${c.vcut}` : ""}`)
+              .map(
+                (c) => `${c.label}:${c.weight}${c.bleed ? `[${c.bleed.join(",")}]` : ""}${c.vcut ? `/${c.vcut}` : ""}`,
+              )
               .join(" "),
           )
           .join(" | "),
@@ -329,9 +340,21 @@ describe("prose lengths", () => {
   ])("$work.nemu.meta.title", ({ work, style, features, notes, bg, balloon, aim, body, rules, ages, format }) => {
     const panels = panelsOf(work.nemu);
     within([visible(work.nemu.meta.style)], style[0] as number, style[1] as number);
-    within(work.nemu.characters.map((c) => visible(c.features)), features[0] as number, features[1] as number);
-    within(work.nemu.pages.map((p) => visible(p.note)), notes[0] as number, notes[1] as number);
-    within(panels.map((p) => visible(p.bg ?? "")), bg[0] as number, bg[1] as number);
+    within(
+      work.nemu.characters.map((c) => visible(c.features)),
+      features[0] as number,
+      features[1] as number,
+    );
+    within(
+      work.nemu.pages.map((p) => visible(p.note)),
+      notes[0] as number,
+      notes[1] as number,
+    );
+    within(
+      panels.map((p) => visible(p.bg ?? "")),
+      bg[0] as number,
+      bg[1] as number,
+    );
     within(
       panels.flatMap((p) => (p.balloons ?? []).map((b) => visible(b.text))),
       balloon[0] as number,

@@ -32,7 +32,8 @@ const spec: WorkSpec = {
     {
       id: fumi,
       name: "フミ",
-      features: "七十二歳の女性。小柄で背が少し丸い。白髪をうしろでまとめ、灰色のカーディガンに紺のスカート。目尻の笑いじわと、しわの深い手。",
+      features:
+        "七十二歳の女性。小柄で背が少し丸い。白髪をうしろでまとめ、灰色のカーディガンに紺のスカート。目尻の笑いじわと、しわの深い手。",
     },
     {
       id: natsu,
@@ -91,7 +92,12 @@ const spec: WorkSpec = {
             reserve: ["top-right"],
             chars: [figure(natsu, "left", "少しあきれたように笑う", "祖母を見下ろして首をかしげる")],
             balloons: [
-              { text: "おばあちゃん、\nこんなに古い傘、\nまだ使うつもりなの？", at: [0.76, 0.37], type: "normal", tail: "bottom-left" },
+              {
+                text: "おばあちゃん、\nこんなに古い傘、\nまだ使うつもりなの？",
+                at: [0.76, 0.37],
+                type: "normal",
+                tail: "bottom-left",
+              },
             ],
           },
         ],

@@ -102,7 +102,10 @@ describe("opening messages", () => {
   it("counts as untaken only while the two opening messages stand alone", () => {
     const opening = openingMessages(factory, "en");
     expect(openingUntaken(opening)).toBe(true);
-    const taken: StudioMessage[] = [opening[0]!, { ...opening[1]!, proposal: { ...opening[1]!.proposal!, taken: "x" } }];
+    const taken: StudioMessage[] = [
+      opening[0]!,
+      { ...opening[1]!, proposal: { ...opening[1]!.proposal!, taken: "x" } },
+    ];
     expect(openingUntaken(taken)).toBe(false);
     expect(openingUntaken([...opening, { id: "x", me: true, text: "hi" }])).toBe(false);
     expect(openingUntaken([])).toBe(false);

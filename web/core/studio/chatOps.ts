@@ -4,14 +4,7 @@
 
 import type { EventRecord } from "../events";
 import { fillText } from "../texts";
-import {
-  chatText,
-  fillChatText,
-  matchRoute,
-  proposalPanelCount,
-  revisedProposal,
-  type NewStudioMessage,
-} from "./chat";
+import { chatText, fillChatText, matchRoute, proposalPanelCount, revisedProposal, type NewStudioMessage } from "./chat";
 import type { StudioContext } from "./context";
 import { artRegenerated, pageDivided, panelRejected } from "./decisions";
 import { selectedPanelOf, type StudioState } from "./state";

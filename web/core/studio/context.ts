@@ -77,9 +77,7 @@ export function createStudioContext(parts: {
     change((s) => ({
       error: null,
       events:
-        record.workId === s.nemu.id && !s.events.some((e) => e.id === record.id)
-          ? [...s.events, record]
-          : s.events,
+        record.workId === s.nemu.id && !s.events.some((e) => e.id === record.id) ? [...s.events, record] : s.events,
     }));
     return record;
   }

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { applyLetterEdit, findLetter, LetterEditError, LetterNotFoundError, letterPlace, type LetterRef } from "./lettering";
+import {
+  applyLetterEdit,
+  findLetter,
+  LetterEditError,
+  LetterNotFoundError,
+  letterPlace,
+  type LetterRef,
+} from "./lettering";
 import { tinyWork } from "./testing/fixtures";
 
 const balloonRef: LetterRef = { pageNo: 1, label: "p1-2", kind: "balloon", index: 1 };

@@ -16,7 +16,13 @@ export function steppedSpread(s: StudioState, step: number): Changes {
 /** One or two pages per spread, keeping the page in view. */
 export function withTwoPage(s: StudioState, twoPage: boolean): Changes {
   const page = visiblePageOf(s);
-  const position = page === null ? 0 : Math.max(0, s.nemu.pages.findIndex((p) => p.page === page.page));
+  const position =
+    page === null
+      ? 0
+      : Math.max(
+          0,
+          s.nemu.pages.findIndex((p) => p.page === page.page),
+        );
   return { twoPage, spread: spreadOfPage(position, twoPage) };
 }
 
@@ -27,10 +33,7 @@ export function pageShown(s: StudioState, position: number): Changes {
 /** The check stage on the issue's page, with its first panel picked and lit. */
 export function issueRevealed(s: StudioState, pageNo: number, issue: Issue): Changes {
   const label = issuePanels(issue)[0];
-  const panel =
-    label === undefined
-      ? undefined
-      : s.nemu.pages.flatMap((p) => p.panels).find((p) => p.label === label);
+  const panel = label === undefined ? undefined : s.nemu.pages.flatMap((p) => p.panels).find((p) => p.label === label);
   const position = s.nemu.pages.findIndex((p) => p.page === pageNo);
   return {
     stage: "check",

@@ -9,7 +9,13 @@ import { pressExported } from "./decisions";
 /** The distinct digests of one work's art, sorted. */
 export function artOfWork(art: Readonly<Record<string, string>>, workId: string): string[] {
   const prefix = `${workId}:`;
-  return [...new Set(Object.entries(art).filter(([key]) => key.startsWith(prefix)).map(([, sha]) => sha))].sort();
+  return [
+    ...new Set(
+      Object.entries(art)
+        .filter(([key]) => key.startsWith(prefix))
+        .map(([, sha]) => sha),
+    ),
+  ].sort();
 }
 
 export function pressOperations(ctx: StudioContext) {

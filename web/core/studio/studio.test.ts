@@ -11,8 +11,7 @@ import { countingFactory, makeStudio, settle, type Harness } from "./testing/har
 
 const first = laidOutSamples[0]!;
 const second = laidOutSamples[1]!;
-const idOf = (label: string, work = first) =>
-  work.pages.flatMap((p) => p.panels).find((p) => p.label === label)!.id;
+const idOf = (label: string, work = first) => work.pages.flatMap((p) => p.panels).find((p) => p.label === label)!.id;
 
 const tooShort: Issue = { code: "panel-too-short", panel: "p1-3", heightMm: 12 };
 const pageWide: Issue = { code: "panels-too-few", panels: 3 };
@@ -64,9 +63,29 @@ describe("a new studio", () => {
     expect(state.report.total).toBe(0);
     expect(state.messages.map((m) => m.text)).toEqual([chatTexts.openingAsk.ja, chatTexts.openingReply.ja]);
     expect(Object.keys(state)).toEqual([
-      "runtime", "lang", "storePath", "nemu", "report", "decided", "letter", "queue", "art", "artUrls",
-      "artAvailable", "stage", "spread", "twoPage", "panel", "spot", "chat", "reader", "readerTheme", "toc",
-      "messages", "events", "error",
+      "runtime",
+      "lang",
+      "storePath",
+      "nemu",
+      "report",
+      "decided",
+      "letter",
+      "queue",
+      "art",
+      "artUrls",
+      "artAvailable",
+      "stage",
+      "spread",
+      "twoPage",
+      "panel",
+      "spot",
+      "chat",
+      "reader",
+      "readerTheme",
+      "toc",
+      "messages",
+      "events",
+      "error",
     ]);
   });
 

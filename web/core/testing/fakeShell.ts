@@ -60,7 +60,12 @@ export function fakeEventBackend() {
         return { ok: null };
       }
       case "quil_events_load":
-        return { ok: rows.filter((r) => r.record["workId"] === args["workId"]).sort(byAtThenRow).map((r) => r.record) };
+        return {
+          ok: rows
+            .filter((r) => r.record["workId"] === args["workId"])
+            .sort(byAtThenRow)
+            .map((r) => r.record),
+        };
       case "quil_events_load_context":
         return {
           ok: rows
@@ -70,7 +75,8 @@ export function fakeEventBackend() {
         };
       case "quil_work_ids": {
         const first = new Map<unknown, Stored>();
-        for (const r of [...rows].sort(byAtThenRow)) if (!first.has(r.record["workId"])) first.set(r.record["workId"], r);
+        for (const r of [...rows].sort(byAtThenRow))
+          if (!first.has(r.record["workId"])) first.set(r.record["workId"], r);
         return { ok: [...first.keys()] };
       }
       default:

@@ -28,11 +28,7 @@ function randomPanel(label: string, mayBeVoid: boolean): fc.Arbitrary<Panel> {
       balloons: fc.array(point, { maxLength: 2 }),
       reserve: fc.boolean(),
       frame: fc.constantFrom(undefined, "none" as const, "thin" as const),
-      layers: fc.constantFrom(
-        undefined,
-        [{ rect: [0, 0, 1, 1] as const }],
-        [{ rect: [0.1, 0.1, 0.5, 1.2] as const }],
-      ),
+      layers: fc.constantFrom(undefined, [{ rect: [0, 0, 1, 1] as const }], [{ rect: [0.1, 0.1, 0.5, 1.2] as const }]),
     })
     .map((r) =>
       panel(label, r.poly, {

@@ -56,7 +56,12 @@ export function tinyWork(id = workA): Nemu {
             fx: ["focus-lines", "dust-cloud"],
             reserve: ["top-left", "bottom"],
             chars: [
-              { ref: goro, pos: "center", expr: "ぼんやり前を見ている", pose: "ベンチの端に座って帽子を膝に置いている" },
+              {
+                ref: goro,
+                pos: "center",
+                expr: "ぼんやり前を見ている",
+                pose: "ベンチの端に座って帽子を膝に置いている",
+              },
               { ref: haruki, pos: "left", expr: "なし", pose: "立っている" },
             ],
             balloons: [

@@ -4,7 +4,13 @@
 
 import { createIdFactory, type EventRecord } from "../../events";
 import { InMemoryEventStore } from "../../memoryEventStore";
-import { createPlainStore, type ArtRequest, type ArtResult, type EventStorePort, type ImageGeneratorPort } from "../../ports";
+import {
+  createPlainStore,
+  type ArtRequest,
+  type ArtResult,
+  type EventStorePort,
+  type ImageGeneratorPort,
+} from "../../ports";
 import { deferred, type Deferred } from "../../testing/deferred";
 import { createStudio, type Studio, type StudioOptions } from "../studio";
 
