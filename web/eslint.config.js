@@ -85,7 +85,7 @@ export default defineConfig([
               group: ["react", "react/*", "react-dom", "react-dom/*", "lucide-react", "react-markdown"],
               message: "The studio core renders nothing; React belongs to the views.",
             },
-            { group: ["**/views/**", "**/views"], message: "The core never reaches into the views." },
+            { regex: "^(\\.\\./)+views(/.*)?$", message: "The core never reaches into the views." },
             devOnlyPackages,
           ],
         },
