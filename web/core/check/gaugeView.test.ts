@@ -6,7 +6,11 @@ const gauge = (key: GaugeKey): Gauge => gauges.find((g) => g.key === key)!;
 
 describe("gaugeTrack", () => {
   it("draws lo 5, hi 8 on 1..11 as a band from 40 % to 70 %, and 9 at 80 % out of range", () => {
-    expect(gaugeTrack(gauge("panels"), 9)).toEqual({ band: { start: 40, end: 70, open: false }, pin: 80, inRange: false });
+    expect(gaugeTrack(gauge("panels"), 9)).toEqual({
+      band: { start: 40, end: 70, open: false },
+      pin: 80,
+      inRange: false,
+    });
     expect(gaugeTrack(gauge("panels"), 6).inRange).toBe(true);
   });
 

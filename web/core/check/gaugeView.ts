@@ -16,9 +16,7 @@ export function gaugeTrack(gauge: Gauge, value: number): GaugeTrack {
   const band = gaugeBand(gauge);
   return {
     band:
-      band === null
-        ? null
-        : { start: band[0] * 100, end: band[1] * 100, open: gauge.lo === null || gauge.hi === null },
+      band === null ? null : { start: band[0] * 100, end: band[1] * 100, open: gauge.lo === null || gauge.hi === null },
     pin: gaugePosition(gauge, value) * 100,
     inRange: gaugeInRange(gauge, value),
   };

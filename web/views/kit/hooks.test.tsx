@@ -130,7 +130,11 @@ describe("useElementSize", () => {
         target,
         live: true,
         report: (width: number, height: number) => {
-          if (entry.live) this.callback([{ contentRect: { width, height } } as ResizeObserverEntry], this as unknown as ResizeObserver);
+          if (entry.live)
+            this.callback(
+              [{ contentRect: { width, height } } as ResizeObserverEntry],
+              this as unknown as ResizeObserver,
+            );
         },
       };
       observers.push(entry);
@@ -191,7 +195,11 @@ describe("window keys", () => {
     const close = (name: keyof typeof open) => () => setOpen((o) => ({ ...o, [name]: false }));
     return (
       <>
-        <p>{Object.keys(open).filter((k) => open[k as keyof typeof open]).join(",") || "none"}</p>
+        <p>
+          {Object.keys(open)
+            .filter((k) => open[k as keyof typeof open])
+            .join(",") || "none"}
+        </p>
         {open.reader && <EscapeListener layer={30} onEscape={close("reader")} />}
         {open.guide && <EscapeListener layer={95} onEscape={close("guide")} />}
         {open.menu && <EscapeListener layer={95} onEscape={close("menu")} />}

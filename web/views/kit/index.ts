@@ -1,7 +1,16 @@
 export { EscapeListener, type EscapeListenerProps } from "./EscapeListener";
 export { isComposing, isSendKey, isTextEntry } from "./keys";
 export { LocaleContext, LocaleProvider, kitTexts, useLocale, type KitT, type LocaleProviderProps } from "./locale";
-export { fillKitText, kitLookup, platformKeys, type KitContextValue, type KitLocale, type KitOverrides, type KitTable, type KitValues } from "./lookup";
+export {
+  fillKitText,
+  kitLookup,
+  platformKeys,
+  type KitContextValue,
+  type KitLocale,
+  type KitOverrides,
+  type KitTable,
+  type KitValues,
+} from "./lookup";
 export { topOverlay } from "./overlays";
 export { currentPlatform } from "./platform";
 export { guideTexts } from "./texts/guide";

@@ -1,7 +1,12 @@
 // Keyboard tests shared by every view: input-method composition, the send
 // key, and whether a key was typed into a field that owns it.
 
-type KeyLike = { key: string; keyCode?: number; isComposing?: boolean; nativeEvent?: { isComposing?: boolean; keyCode?: number } };
+type KeyLike = {
+  key: string;
+  keyCode?: number;
+  isComposing?: boolean;
+  nativeEvent?: { isComposing?: boolean; keyCode?: number };
+};
 
 /** True while the key is part of an input-method composition (the engine's flag, or key code 229). */
 export function isComposing(event: KeyLike): boolean {
@@ -14,7 +19,20 @@ export function isSendKey(event: KeyLike): boolean {
   return event.key === "Enter" && !isComposing(event);
 }
 
-const textInputTypes = new Set(["text", "search", "email", "url", "tel", "password", "number", "date", "time", "datetime-local", "month", "week"]);
+const textInputTypes = new Set([
+  "text",
+  "search",
+  "email",
+  "url",
+  "tel",
+  "password",
+  "number",
+  "date",
+  "time",
+  "datetime-local",
+  "month",
+  "week",
+]);
 
 /** A text field, text area, select or editable element: keys typed there belong to it. */
 export function isTextEntry(target: EventTarget | null): boolean {

@@ -1,5 +1,14 @@
 import { createContext, useContext, useMemo, type ReactNode } from "react";
-import { fillKitText, kitLookup, platformKeys, type KitContextValue, type KitLocale, type KitOverrides, type KitTable, type KitValues } from "./lookup";
+import {
+  fillKitText,
+  kitLookup,
+  platformKeys,
+  type KitContextValue,
+  type KitLocale,
+  type KitOverrides,
+  type KitTable,
+  type KitValues,
+} from "./lookup";
 
 const noOverrides: KitOverrides = Object.freeze({});
 
@@ -28,7 +37,8 @@ export function kitTexts(namespace: string, table: KitTable): () => KitT {
   return function useKitTexts() {
     const context = useLocale();
     return useMemo<KitT>(
-      () => (key, values) => platformKeys(fillKitText(kitLookup(namespace, table, context, key), values), context.platform),
+      () => (key, values) =>
+        platformKeys(fillKitText(kitLookup(namespace, table, context, key), values), context.platform),
       [context],
     );
   };

@@ -4,7 +4,11 @@ import { settingsTexts } from "./texts/settings";
 import { shellTexts } from "./texts/shell";
 
 const table: KitTable = { ja: { both: "両方", jaOnly: "日本語だけ" }, en: { both: "both", enOnly: "English only" } };
-const context = (locale: "ja" | "en", overrides: KitContextValue["overrides"] = {}): KitContextValue => ({ locale, platform: "mac", overrides });
+const context = (locale: "ja" | "en", overrides: KitContextValue["overrides"] = {}): KitContextValue => ({
+  locale,
+  platform: "mac",
+  overrides,
+});
 
 describe("kitLookup", () => {
   it.each([

@@ -16,7 +16,8 @@ function onKeydown(event: KeyboardEvent): void {
 
 export function topOverlay(): OverlayEntry | undefined {
   let top: OverlayEntry | undefined;
-  for (const entry of open) if (!top || entry.layer > top.layer || (entry.layer === top.layer && entry.order > top.order)) top = entry;
+  for (const entry of open)
+    if (!top || entry.layer > top.layer || (entry.layer === top.layer && entry.order > top.order)) top = entry;
   return top;
 }
 

@@ -8,7 +8,7 @@ export interface ReadableStore<T> {
 
 type Memo<T, S> = { state: T; selector: (state: T) => S; selected: S };
 
-const identity = <T,>(value: T): T => value;
+const identity = <T>(value: T): T => value;
 
 /**
  * Binds a component to a store. With a selector the component renders again
@@ -47,5 +47,7 @@ export function shallowEqual<S>(a: S, b: S): boolean {
   if (keysA.length !== keysB.length) return false;
   const recordA = a as Record<string, unknown>;
   const recordB = b as Record<string, unknown>;
-  return keysA.every((key) => Object.prototype.hasOwnProperty.call(recordB, key) && Object.is(recordA[key], recordB[key]));
+  return keysA.every(
+    (key) => Object.prototype.hasOwnProperty.call(recordB, key) && Object.is(recordA[key], recordB[key]),
+  );
 }
