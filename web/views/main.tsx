@@ -1,7 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "@fontsource-variable/geist";
-import "./styles.css";
+import "./theme";
 import { App } from "./App";
 
 const root = document.getElementById("root");
