@@ -211,3 +211,21 @@ describe("frame view box", () => {
     expect(pageSizes.map((size) => frameViewBoxHeight(paperFor(size)))).toEqual([1412, 1419, 1422, 1554, 1416]);
   });
 });
+
+describe("plan reuse", () => {
+  it("plans an unchanged panel record once, so an edit elsewhere keeps its plans", () => {
+    const a = panel("a", rect(0, 0, 0.5, 0.5), {
+      balloons: [{ text: "a", at: [0.5, 0.5], type: "normal", tail: null }],
+    });
+    const b = panel("b", rect(0.5, 0, 1, 0.5), {
+      balloons: [{ text: "b", at: [0.5, 0.5], type: "normal", tail: null }],
+    });
+    const before = pagePlan([a, b]);
+    const moved = { ...b, balloons: [{ ...b.balloons![0]!, at: [0.1, 0.1] as const }] };
+    const after = pagePlan([a, moved]);
+    expect(after.panels.find((p) => p.id === "a")).toBe(before.panels.find((p) => p.id === "a"));
+    expect(after.letters[0]).toBe(before.letters[0]);
+    expect(after.letters[1]).not.toBe(before.letters[1]);
+    expect(after.letters[1]!.at[0]).toBeCloseTo(0.55);
+  });
+});

@@ -218,9 +218,24 @@ function letterPlans(panel: Panel): LetterPlan[] {
   return letters;
 }
 
+// Documents are immutable, so a panel record always plans the same way; keeping
+// the plans per record lets an edit of one panel leave the others' plans, and
+// with them their drawn elements, untouched.
+const panelPlans = new WeakMap<Panel, PanelPlan>();
+const panelLetters = new WeakMap<Panel, readonly LetterPlan[]>();
+
+function cached<T>(cache: WeakMap<Panel, T>, panel: Panel, make: (panel: Panel) => T): T {
+  let value = cache.get(panel);
+  if (value === undefined) {
+    value = make(panel);
+    cache.set(panel, value);
+  }
+  return value;
+}
+
 export function pagePlan(panels: readonly Panel[]): PagePlan {
   return {
-    panels: paintOrder(panels).map(panelPlan),
-    letters: panels.flatMap(letterPlans),
+    panels: paintOrder(panels).map((panel) => cached(panelPlans, panel, panelPlan)),
+    letters: panels.flatMap((panel) => cached(panelLetters, panel, letterPlans)),
   };
 }
