@@ -5,17 +5,7 @@ import type { Issue } from "../../core/check";
 import type { NemuPage, Point } from "../../core/nemu";
 import type { LetterRef, StageView } from "../../core/studio";
 import { deferred } from "../../core/testing/deferred";
-import {
-  b5Paper,
-  box,
-  pageSize,
-  placeOf,
-  pointer,
-  sound,
-  speech,
-  testPage,
-  testPanel,
-} from "../testing/pageFixtures";
+import { b5Paper, box, pageSize, placeOf, pointer, sound, speech, testPage, testPanel } from "../testing/pageFixtures";
 import { PageView, type PageViewProps } from "./PageView";
 
 afterEach(() => {
@@ -219,10 +209,7 @@ describe("letter drag", () => {
     pointer.down(balloon, 300, 141);
     pointer.move(balloon, 240, 56.5);
     pointer.up(balloon, 240, 56.5);
-    const moved = testPage([
-      { ...twoPanels.panels[0]!, balloons: [speech("はい", [0.2, 0.2])] },
-      twoPanels.panels[1]!,
-    ]);
+    const moved = testPage([{ ...twoPanels.panels[0]!, balloons: [speech("はい", [0.2, 0.2])] }, twoPanels.panels[1]!]);
     rerender(
       <PageView
         page={moved}

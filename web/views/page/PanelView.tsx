@@ -69,10 +69,7 @@ export const PanelView = memo(function PanelView(props: PanelViewProps) {
       onClick={pick}
       onKeyDown={onKeyDown}
     >
-      <div
-        className="pclip"
-        style={{ clipPath: clipPathText(plan.clip), opacity: plan.opacity ?? undefined }}
-      >
+      <div className="pclip" style={{ clipPath: clipPathText(plan.clip), opacity: plan.opacity ?? undefined }}>
         {plan.layers.map((layer) => (
           <div key={layer.idx} className={layerClass(layer)} style={rectStyle(layer.rect)}>
             {layer.base && props.artUrl ? <img className="art" src={props.artUrl} alt="" draggable={false} /> : null}

@@ -1,4 +1,12 @@
-import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type PointerEvent as ReactPointerEvent,
+  type RefObject,
+} from "react";
 import type { Point } from "../../core/nemu";
 import { anchorInPanel, pointerOnPage, type LetterPlan } from "../../core/render";
 
@@ -30,12 +38,14 @@ function isThenable(value: unknown): value is PromiseLike<unknown> {
  * stored edit has landed or failed, so it never jumps back and forth.
  */
 export function useLetterDrag(plan: LetterPlan, options: LetterDragOptions): LetterDrag {
-  const [drag, setDrag] = useState<Point | null>(null);
-  const latest = useRef(options);
-  latest.current = options;
-  const planRef = useRef(plan);
-  planRef.current = plan;
+  // The place is kept with the stored anchor it was dragged from: once the
+  // document holds another anchor (the edit landed) the place no longer applies.
+  const [held, setHeld] = useState<{ place: Point; from: Point } | null>(null);
+  const latest = useRef({ plan, options });
   const alive = useRef(true);
+  useLayoutEffect(() => {
+    latest.current = { plan, options };
+  });
   useEffect(() => {
     alive.current = true;
     return () => {
@@ -43,13 +53,8 @@ export function useLetterDrag(plan: LetterPlan, options: LetterDragOptions): Let
     };
   }, []);
 
-  // A new stored anchor is the edit landing: draw the letter from the document again.
-  useEffect(() => {
-    setDrag(null);
-  }, [plan.at]);
-
   const onPointerDown = useCallback((event: ReactPointerEvent<HTMLElement>) => {
-    const { onPick, onMove, pageRef, pw, ph } = latest.current;
+    const { onPick, onMove, pageRef, pw, ph } = latest.current.options;
     onPick?.();
     if (!onMove) return;
     event.preventDefault();
@@ -59,6 +64,7 @@ export function useLetterDrag(plan: LetterPlan, options: LetterDragOptions): Let
     const rect = page.getBoundingClientRect();
     const element = event.currentTarget;
     const pointerId = event.pointerId;
+    const from = latest.current.plan.at;
     let last: Point | null = null;
     try {
       element.setPointerCapture(pointerId);
@@ -67,26 +73,25 @@ export function useLetterDrag(plan: LetterPlan, options: LetterDragOptions): Let
     }
     const onPointerMove = (move: PointerEvent) => {
       if (move.pointerId !== pointerId) return;
-      const position = pointerOnPage(move.clientX, move.clientY, rect, { pw, ph });
-      if (position === null) return;
-      last = position;
-      setDrag(position);
+      const place = pointerOnPage(move.clientX, move.clientY, rect, { pw, ph });
+      if (place === null) return;
+      last = place;
+      setHeld({ place, from });
     };
     const finish = (end: PointerEvent) => {
       if (end.pointerId !== pointerId) return;
       element.removeEventListener("pointermove", onPointerMove);
       element.removeEventListener("pointerup", finish);
       element.removeEventListener("pointercancel", finish);
-      const position = end.type === "pointerup" ? last : null;
-      const anchor = position === null ? null : anchorInPanel(position, planRef.current.panelBox);
+      const place = end.type === "pointerup" ? last : null;
+      const anchor = place === null ? null : anchorInPanel(place, latest.current.plan.panelBox);
       if (anchor === null) {
-        setDrag(null);
+        setHeld(null);
         return;
       }
-      setDrag(position);
-      const settled = latest.current.onMove?.(anchor);
+      const settled = latest.current.options.onMove?.(anchor);
       const release = () => {
-        if (alive.current) setDrag(null);
+        if (alive.current) setHeld(null);
       };
       if (isThenable(settled)) settled.then(release, release);
       else release();
@@ -96,5 +101,5 @@ export function useLetterDrag(plan: LetterPlan, options: LetterDragOptions): Let
     element.addEventListener("pointercancel", finish);
   }, []);
 
-  return { drag, onPointerDown };
+  return { drag: held !== null && held.from === plan.at ? held.place : null, onPointerDown };
 }

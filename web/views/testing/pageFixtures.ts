@@ -37,7 +37,11 @@ export const speech = (text: string, at: Point, extra: Partial<Balloon> = {}): B
   ...extra,
 });
 
-export const sound = (text: string, at: Point, extra: Partial<SoundEffect> = {}): SoundEffect => ({ text, at, ...extra });
+export const sound = (text: string, at: Point, extra: Partial<SoundEffect> = {}): SoundEffect => ({
+  text,
+  at,
+  ...extra,
+});
 
 /** Pointer events on an element, in client pixels. */
 export const pointer = {
