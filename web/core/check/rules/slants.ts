@@ -1,0 +1,58 @@
+// Rules on slanted edges: how many panels have one, whether each is a cut
+// shared with a neighbour, and that tier borders stay level.
+
+import type { TiltEntry } from "../issues";
+import { edgeLine, polygonEdges, sharesLineWith } from "../geometry";
+import { maxDeformPerPage, slantMinTilt } from "../thresholds";
+import type { PageRule } from "./rule";
+
+export const deformedCount: PageRule = ({ deform }, issues) => {
+  if (deform > maxDeformPerPage) issues.push({ code: "deform-too-many", deform });
+};
+
+/** A panel's first slanted edge must lie on the line of some edge of another panel. */
+export const slantsShared: PageRule = ({ deform, polys, tilts, labels, paper }, issues) => {
+  if (deform === 0) return;
+  const n = polys.length;
+  const edges = polys.map(polygonEdges);
+  const lines = edges.map((own) => own.map((edge) => edgeLine(edge, paper)));
+  const shared = (i: number, k: number): boolean => {
+    const edge = edges[i]![k]!;
+    const line = lines[i]![k]!;
+    for (let j = 0; j < n; j++) {
+      if (j === i) continue;
+      const theirs = edges[j]!;
+      for (let l = 0; l < theirs.length; l++) {
+        if (sharesLineWith(edge, line, theirs[l]!, lines[j]![l]!, paper)) return true;
+      }
+    }
+    return false;
+  };
+  const unshared: TiltEntry[] = [];
+  for (let i = 0; i < n; i++) {
+    const own = tilts[i]!;
+    for (let k = 0; k < own.length; k++) {
+      if (own[k]! >= slantMinTilt && !shared(i, k)) {
+        unshared.push({ panel: labels[i]!, tilt: own[k]! });
+        break;
+      }
+    }
+  }
+  if (unshared.length > 0) issues.push({ code: "tilt-not-shared", tilts: unshared });
+};
+
+/** A mostly level edge (a tier border) that is slanted, reported once per page. */
+export const tierBorderLevel: PageRule = ({ polys, tilts, paper }, issues) => {
+  const [W, H] = paper.trimMm;
+  for (let i = 0; i < polys.length; i++) {
+    const poly = polys[i]!;
+    for (let k = 0; k < poly.length; k++) {
+      const a = poly[k]!;
+      const b = poly[k + 1 === poly.length ? 0 : k + 1]!;
+      if (Math.abs(b[0] - a[0]) * W > Math.abs(b[1] - a[1]) * H && tilts[i]![k]! >= slantMinTilt) {
+        issues.push({ code: "tier-border-tilted" });
+        return;
+      }
+    }
+  }
+};
