@@ -106,3 +106,8 @@ export function createAppUpdate(options: AppUpdateOptions): AppUpdate {
 
   return { state, check, install, start };
 }
+
+/** The banner shows while a release is found and not yet installed. */
+export function shouldShowUpdate(state: Pick<AppUpdateState, "available" | "installed">): boolean {
+  return state.available !== null && !state.installed;
+}
