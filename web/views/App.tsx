@@ -1,7 +1,20 @@
-export function App() {
+import type { App as StudioApp } from "../core/studio";
+import { LocaleProvider, useStore } from "./kit";
+import { GuideProvider } from "./frame/placeholders/GuideProvider";
+import { Shell } from "./frame/Shell";
+
+export interface AppProps extends StudioApp {
+  /** The running system, so shortcut labels read Ctrl+B except on a Mac. */
+  platform: string;
+}
+
+export function App({ studio, guideChat, appUpdate, platform }: AppProps) {
+  const lang = useStore(studio.state, (s) => s.lang);
   return (
-    <main className="qz-app">
-      <h1>quillmar</h1>
-    </main>
+    <LocaleProvider locale={lang} platform={platform}>
+      <GuideProvider guideChat={guideChat}>
+        <Shell studio={studio} guideChat={guideChat} appUpdate={appUpdate} />
+      </GuideProvider>
+    </LocaleProvider>
   );
 }

@@ -1,13 +1,20 @@
+// The bootstrap: builds the studio, applies the address's stage and mounts the views.
+import "./theme";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "./theme";
+import { stageFromQuery } from "../core/frame";
+import { createApp } from "../core/studio";
 import { App } from "./App";
+import { currentPlatform } from "./kit";
+
+const app = createApp();
+const stage = stageFromQuery(window.location.search);
+if (stage !== null) app.studio.selectStage(stage);
 
 const root = document.getElementById("root");
-if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <App />
-    </StrictMode>,
-  );
-}
+if (root === null) throw new Error("#root が無い");
+createRoot(root).render(
+  <StrictMode>
+    <App {...app} platform={currentPlatform()} />
+  </StrictMode>,
+);
