@@ -1,11 +1,11 @@
-// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Issue } from "../../core/check";
-import type { NemuPage, Point } from "../../core/nemu";
+import type { Point } from "../../core/nemu";
 import type { LetterRef, StageView } from "../../core/studio";
 import { deferred } from "../../core/testing/deferred";
 import { b5Paper, box, pageSize, placeOf, pointer, sound, speech, testPage, testPanel } from "../testing/pageFixtures";
+import { LocaleProvider } from "../kit";
 import { PageView, type PageViewProps } from "./PageView";
 
 afterEach(() => {
@@ -21,24 +21,29 @@ const twoPanels = testPage([
   testPanel("p1-2", box(0, 0.5, 1, 1), { fx: ["flashback"], isVoid: true, frame: "bold" }),
 ]);
 
-function draw(props: Partial<PageViewProps> & { page?: NemuPage | null } = {}) {
-  return render(
-    <PageView
-      page={twoPanels}
-      characters={[]}
-      view="doc"
-      size={pageSize}
-      paper={b5Paper}
-      writingMode="vertical"
-      lang="ja"
-      {...props}
-    />,
+function pageOf(props: Partial<PageViewProps>, lang: "ja" | "en" = "ja") {
+  return (
+    <LocaleProvider locale={lang}>
+      <PageView
+        page={twoPanels}
+        characters={[]}
+        view="doc"
+        size={pageSize}
+        paper={b5Paper}
+        writingMode="vertical"
+        {...props}
+      />
+    </LocaleProvider>
   );
+}
+
+function draw(props: Partial<PageViewProps> = {}, lang: "ja" | "en" = "ja") {
+  return render(pageOf(props, lang));
 }
 
 describe("PageView", () => {
   it("draws only the blank slot, at the full page size, for no page", () => {
-    const { container } = draw({ page: null, lang: "en" });
+    const { container } = draw({ page: null }, "en");
     const slot = container.firstElementChild as HTMLElement;
     expect(slot.className).toBe("page blank");
     expect(slot.textContent).toBe("(cover side — blank)");
@@ -210,18 +215,7 @@ describe("letter drag", () => {
     pointer.move(balloon, 240, 56.5);
     pointer.up(balloon, 240, 56.5);
     const moved = testPage([{ ...twoPanels.panels[0]!, balloons: [speech("はい", [0.2, 0.2])] }, twoPanels.panels[1]!]);
-    rerender(
-      <PageView
-        page={moved}
-        characters={[]}
-        view="letter"
-        size={pageSize}
-        paper={b5Paper}
-        writingMode="vertical"
-        lang="ja"
-        onMoveLetter={() => edit.promise}
-      />,
-    );
+    rerender(pageOf({ page: moved, view: "letter", onMoveLetter: () => edit.promise }));
     expect(placeOf(balloon)[0]).toBeCloseTo(0.6);
     await act(async () => edit.resolve());
     expect(placeOf(balloon)[0]).toBeCloseTo(0.6);

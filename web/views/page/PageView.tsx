@@ -12,12 +12,35 @@ import {
   viewTraits,
 } from "../../core/render";
 import type { LetterRef, StageView } from "../../core/studio";
-import { textOf, type Lang } from "../../core/texts";
+import { textOf } from "../../core/texts";
+import { useLocale } from "../kit";
 import { LetterView } from "./LetterView";
 import { PanelView } from "./PanelView";
 import "./page.css";
 
-export interface PageViewProps {
+/** What a page shows and reports beyond its own drawing; the spread view passes these on. */
+export interface PageShared {
+  /** Highlighted panels (ids). */
+  readonly selectedPanel?: string | null;
+  readonly spotPanel?: string | null;
+  /** Art key → SHA-256, and SHA-256 → image URL. */
+  readonly art?: Readonly<Record<string, string>>;
+  readonly artUrls?: Readonly<Record<string, string>>;
+  /** The work id the art keys start with. */
+  readonly artWorkId?: string;
+  /** Prefer rough art over final art. */
+  readonly artRough?: boolean;
+  /** The selected letter. */
+  readonly letter?: LetterRef | null;
+  /** A panel was clicked (or Enter/Space on it); makes panels clickable. */
+  readonly onPickPanel?: (panelId: string) => void;
+  /** A letter was pressed. */
+  readonly onPickLetter?: (ref: LetterRef) => void;
+  /** A letter was dropped at a new anchor (panel-box fractions); makes letters movable. May return the edit's promise. */
+  readonly onMoveLetter?: (ref: LetterRef, at: Point) => unknown;
+}
+
+export interface PageViewProps extends PageShared {
   /** The page; null draws the blank slot. */
   readonly page: NemuPage | null;
   /** The work's characters, for cast names in the tree marks. */
@@ -30,34 +53,15 @@ export interface PageViewProps {
   readonly paper: Paper;
   /** The work's writing mode. */
   readonly writingMode: WritingMode;
-  /** Language of the marks and the blank slot. */
-  readonly lang: Lang;
-  /** Highlighted panels (ids). */
-  readonly selectedPanel?: string | null;
-  readonly spotPanel?: string | null;
-  /** A panel was clicked (or Enter/Space on it); makes panels clickable. */
-  readonly onPickPanel?: (panelId: string) => void;
   /** The page's check issues, for flag badges in the check view. */
   readonly issues?: readonly Issue[];
-  /** Art key → SHA-256, and SHA-256 → image URL. */
-  readonly art?: Readonly<Record<string, string>>;
-  readonly artUrls?: Readonly<Record<string, string>>;
-  /** The work id the art keys start with. */
-  readonly artWorkId?: string;
-  /** Prefer rough art over final art. */
-  readonly artRough?: boolean;
-  /** The selected letter. */
-  readonly letter?: LetterRef | null;
-  /** A letter was pressed. */
-  readonly onPickLetter?: (ref: LetterRef) => void;
-  /** A letter was dropped at a new anchor (panel-box fractions); makes letters movable. */
-  readonly onMoveLetter?: (ref: LetterRef, at: Point) => unknown;
 }
 
 const noIssues: readonly Issue[] = [];
 
 export function PageView(props: PageViewProps) {
-  const { page, view, size, lang } = props;
+  const { page, view, size } = props;
+  const lang = useLocale().locale;
   const pageRef = useRef<HTMLDivElement>(null);
   const panels = page?.panels;
   const plan = useMemo(() => (panels ? pagePlan(panels) : null), [panels]);

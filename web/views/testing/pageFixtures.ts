@@ -55,3 +55,24 @@ export const pointer = {
 export function placeOf(el: HTMLElement): [number, number] {
   return [parseFloat(el.style.left) / 100, parseFloat(el.style.top) / 100];
 }
+
+/**
+ * Makes every observed element report the given content size at once, so
+ * views that wait for their measured size draw in tests. Returns the restore.
+ */
+export function fixedElementSize(width: number, height: number): () => void {
+  const original = globalThis.ResizeObserver;
+  class FixedSizeObserver {
+    constructor(private readonly callback: ResizeObserverCallback) {}
+    observe(target: Element) {
+      const entry = { target, contentRect: { width, height } } as unknown as ResizeObserverEntry;
+      this.callback([entry], this as unknown as ResizeObserver);
+    }
+    unobserve() {}
+    disconnect() {}
+  }
+  globalThis.ResizeObserver = FixedSizeObserver as unknown as typeof ResizeObserver;
+  return () => {
+    globalThis.ResizeObserver = original;
+  };
+}
