@@ -1,6 +1,6 @@
 import type { App as StudioApp } from "../core/studio";
 import { LocaleProvider, useStore } from "./kit";
-import { GuideProvider } from "./frame/placeholders/GuideProvider";
+import { GuideProvider } from "./guide";
 import { Shell } from "./frame/Shell";
 
 export interface AppProps extends StudioApp {
@@ -12,7 +12,7 @@ export function App({ studio, guideChat, appUpdate, platform }: AppProps) {
   const lang = useStore(studio.state, (s) => s.lang);
   return (
     <LocaleProvider locale={lang} platform={platform}>
-      <GuideProvider guideChat={guideChat}>
+      <GuideProvider>
         <Shell studio={studio} guideChat={guideChat} appUpdate={appUpdate} />
       </GuideProvider>
     </LocaleProvider>

@@ -2,7 +2,7 @@ import { memo } from "react";
 import type { GuideChat } from "../../core/guide";
 import type { Studio } from "../../core/studio";
 import { useStore } from "../kit";
-import { ChatPane } from "./placeholders/ChatPane";
+import { ChatPane } from "../chat";
 import { StagePane } from "./placeholders/StagePane";
 import { WorkHeader } from "./WorkHeader";
 

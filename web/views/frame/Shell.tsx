@@ -7,7 +7,7 @@ import { useKeydown, useMount, useStore } from "../kit";
 import { LiveUpdateBanner } from "../update/LiveUpdateBanner";
 import { AppFrame } from "./AppFrame";
 import { MainArea } from "./MainArea";
-import { GuideChat } from "./placeholders/GuideChat";
+import { GuideChat } from "../guide";
 import { Reader } from "./placeholders/Reader";
 import { SpotClearing } from "./SpotClearing";
 import { WorkSidebar } from "./WorkSidebar";
@@ -55,7 +55,7 @@ export function Shell({ studio, guideChat, appUpdate }: ShellProps) {
         <MainArea studio={studio} guideChat={guideChat} collapsed={collapsed} onOpenSidebar={open} />
       </AppFrame>
       {reader ? <Reader studio={studio} /> : null}
-      <GuideChat guideChat={guideChat} stage={stage} onHandOver={handOver} />
+      <GuideChat guideChat={guideChat} stage={stage} onHandoff={handOver} />
       <SpotClearing studio={studio} />
     </>
   );

@@ -5,7 +5,7 @@ import { ChatToggle } from "./ChatToggle";
 import { ErrorLine } from "./ErrorLine";
 import { LanguageSwitch } from "./LanguageSwitch";
 import { PageBand } from "./PageBand";
-import { GuideLaunchButton } from "./placeholders/GuideLaunchButton";
+import { GuideLaunchButton } from "../guide";
 import { SidebarToggle } from "./SidebarToggle";
 import { SplitBadge } from "./SplitBadge";
 import { StoreLine } from "./StoreLine";
