@@ -11,8 +11,8 @@ import { performance } from "node:perf_hooks";
 import { setFlagsFromString } from "node:v8";
 import { runInNewContext } from "node:vm";
 import { checkNemu } from "../core/check";
-import { freshCopy, syntheticWork, withLetterEdit } from "../core/check/fixtures";
-import { referenceSamplePage } from "../core/check/sampling.reference";
+import { freshCopy, syntheticWork, withLetterEdit } from "../core/check/testing/fixtures";
+import { referenceSamplePage } from "../core/check/testing/referenceSampling";
 import { checkWorkWith } from "../core/check/work";
 import type { Nemu } from "../core/nemu";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { noStoredMetrics } from "./check/fixtures";
+import { noStoredMetrics } from "./check/testing/fixtures";
 import {
   applyTree,
   gutterSide,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { effectRenderKinds, effects, isWideCamera, panelById, type Camera, type Nemu, type Panel } from "./nemu";
-import { noStoredMetrics } from "./check/fixtures";
+import { noStoredMetrics } from "./check/testing/fixtures";
 
 const panel = (id: string, label: string): Panel => ({
   id,

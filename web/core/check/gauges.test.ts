@@ -1,7 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import type { NemuPage } from "../nemu";
-import { b5, cleanPanels, page, syntheticWork } from "./fixtures";
+import { b5, cleanPanels, page, syntheticWork } from "./testing/fixtures";
 import {
   formatGauge,
   gaugeBand,

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Panel, Point } from "../nemu";
 import { paperFor } from "../paper";
-import { b5, block, rect } from "./fixtures";
+import { b5, block, rect } from "./testing/fixtures";
 import {
   aspectMm,
   bleeds,

@@ -2,12 +2,12 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import type { Balloon, Direction, Panel, Point } from "../nemu";
 import { paperFor, pageSizes } from "../paper";
-import { b5, block, cleanPanels, page, panel, rect } from "./fixtures";
+import { b5, block, cleanPanels, page, panel, rect } from "./testing/fixtures";
 import type { PageIssue, PageIssueCode, PageReport } from "./issues";
 import { pageIssueCodes } from "./issues";
 import { checkPage, checkPageWith, coveredSeverity, zeroMetrics } from "./page";
 import { randomPage } from "./testing/randomPages";
-import { referenceSamplePage } from "./sampling.reference";
+import { referenceSamplePage } from "./testing/referenceSampling";
 
 const [W, H] = b5.trimMm;
 const deg = (d: number) => (d * Math.PI) / 180;

@@ -2,10 +2,10 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import type { Point } from "../nemu";
 import { paperFor, pageSizes } from "../paper";
-import { block, b5, cleanPanels, rect } from "./fixtures";
+import { block, b5, cleanPanels, rect } from "./testing/fixtures";
 import type { Polygon } from "./geometry";
 import { samplePage, samplingColumns } from "./sampling";
-import { referenceSamplePage } from "./sampling.reference";
+import { referenceSamplePage } from "./testing/referenceSampling";
 import { stackRanks } from "./stacking";
 
 function ranksOf(count: number): number[] {

@@ -1,11 +1,21 @@
 import { describe, expect, it } from "vitest";
 import type { Direction, NemuPage, Panel } from "../nemu";
 import { laidOutSamples } from "../samples";
-import { b5, block, cleanPanels, freshCopy, page, panel, rect, syntheticWork, withLetterEdit } from "./fixtures";
+import {
+  b5,
+  block,
+  cleanPanels,
+  freshCopy,
+  page,
+  panel,
+  rect,
+  syntheticWork,
+  withLetterEdit,
+} from "./testing/fixtures";
 import type { Issue, WorkIssue } from "./issues";
 import { workIssueCodes } from "./issues";
 import { checkPage } from "./page";
-import { referenceSamplePage } from "./sampling.reference";
+import { referenceSamplePage } from "./testing/referenceSampling";
 import { checkNemu, checkWork, checkWorkWith, isTemplateLastPanel, issuePanels, type CheckedWork } from "./work";
 
 function work(pages: NemuPage[], direction: Direction = "rtl"): CheckedWork {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { panel, rect } from "../check/fixtures";
+import { panel, rect } from "../check/testing/fixtures";
 import { stackRanks } from "../check";
 import type { Layer, Panel } from "../nemu";
 import { pageSizes, paperFor } from "../paper";

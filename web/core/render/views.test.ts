@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { panel, rect } from "../check/fixtures";
+import { panel, rect } from "../check/testing/fixtures";
 import type { Issue } from "../check";
 import type { Panel } from "../nemu";
 import { artUrlFor, cameraText, characterNames, flagCounts, panelMarks, viewTraits, type MarkInput } from "./views";

@@ -4,7 +4,7 @@
 
 import fc from "fast-check";
 import type { NemuPage, Panel, Point } from "../../nemu";
-import { page, panel, rect } from "../fixtures";
+import { page, panel, rect } from "./fixtures";
 
 const coordinate = fc.oneof(
   fc.double({ min: -0.08, max: 1.08, noNaN: true }),

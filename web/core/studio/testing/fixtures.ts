@@ -1,7 +1,7 @@
 // A small hand-made work for tests: one page of panels that exercise every
 // line of a prompt, letters of both kinds and a page that points at no one.
 
-import { noStoredMetrics, rect } from "../../check/fixtures";
+import { noStoredMetrics, rect } from "../../check/testing/fixtures";
 import type { Nemu } from "../../nemu";
 
 export const workA = "0199f4c0-0000-7000-8000-0000000000aa";

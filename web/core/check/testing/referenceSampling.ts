@@ -2,9 +2,9 @@
 // polygon. Slow; kept as the yardstick the fast pass is tested and timed
 // against.
 
-import { pointInPolygon, type PaperGeometry, type Polygon } from "./geometry";
-import { inPlate, sampleX, sampleY, samplingColumns, type SamplingPass } from "./sampling";
-import { samplingRows } from "./thresholds";
+import { pointInPolygon, type PaperGeometry, type Polygon } from "../geometry";
+import { inPlate, sampleX, sampleY, samplingColumns, type SamplingPass } from "../sampling";
+import { samplingRows } from "../thresholds";
 
 export const referenceSamplePage: SamplingPass = (
   polygons: readonly Polygon[],

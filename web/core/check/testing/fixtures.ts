@@ -1,11 +1,11 @@
 // Small pages for the checker's tests and benchmark: panels from rectangles
 // or sample-aligned blocks, and a clean page that raises no issue.
 
-import { layoutPage, type Tier, type TreeCell } from "../layout";
-import type { Camera, Nemu, NemuPage, Panel, Point, StoredPageMetrics } from "../nemu";
-import { paperFor } from "../paper";
-import { samplingColumns } from "./sampling";
-import { samplingRows } from "./thresholds";
+import { layoutPage, type Tier, type TreeCell } from "../../layout";
+import type { Camera, Nemu, NemuPage, Panel, Point, StoredPageMetrics } from "../../nemu";
+import { paperFor } from "../../paper";
+import { samplingColumns } from "../sampling";
+import { samplingRows } from "../thresholds";
 
 export const b5 = paperFor("B5");
 export const b5Columns = samplingColumns(b5);
