@@ -1,4 +1,4 @@
-// The four ports the studio core works against, and their adapters over the
+// The ports the studio core works against, and their adapters over the
 // shell's command bridge (plus the browser stand-ins that need no shell).
 import { pageBridge, type CommandArgs } from "./bridge";
 import { DuplicateEventError, validateBatch, type EventRecord } from "./events";

@@ -76,7 +76,7 @@ export type PageIssueCode = PageIssue["code"];
 export type WorkIssueCode = WorkIssue["code"];
 export type IssueCode = Issue["code"];
 
-/** The 28 page codes, in the order the page check emits them. */
+/** Every page code, in the order the page check emits them (its rules run in the order of rules/index.ts). */
 export const pageIssueCodes: readonly PageIssueCode[] = Object.freeze([
   "single-panel",
   "panels-too-few",
@@ -108,7 +108,7 @@ export const pageIssueCodes: readonly PageIssueCode[] = Object.freeze([
   "reading-order-back",
 ] as const);
 
-/** The five work codes, in the order the work check emits them. */
+/** Every work code, in the order the work check emits them. */
 export const workIssueCodes: ReadonlySet<IssueCode> = new Set<WorkIssueCode>([
   "template-last-panel",
   "same-tier-shape",

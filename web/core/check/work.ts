@@ -160,23 +160,23 @@ export function checkWorkWith(
     lastShape = f.shapeCounts;
   }
 
-  const document: WorkIssue[] = [];
+  const workIssues: WorkIssue[] = [];
   const total = facts.length;
   if (total >= workMinPages && templatePages >= total - 1) {
-    document.push({ code: "template-last-panel", pages: templatePages, total });
+    workIssues.push({ code: "template-last-panel", pages: templatePages, total });
   }
-  if (total >= workMinPages && shapes.size === 1) document.push({ code: "same-tier-shape", shape: lastShape });
-  if (deformed === 0) document.push({ code: "no-deform-at-all" });
-  if (bleeding === 0) document.push({ code: "no-bleed-at-all" });
+  if (total >= workMinPages && shapes.size === 1) workIssues.push({ code: "same-tier-shape", shape: lastShape });
+  if (deformed === 0) workIssues.push({ code: "no-deform-at-all" });
+  if (bleeding === 0) workIssues.push({ code: "no-bleed-at-all" });
   const ratios = pages
     .map((p) => p.metrics.ratio)
     .filter((r) => r !== 0)
     .sort((a, b) => a - b);
   if (ratios.length >= workMedianMinPages) {
     const median = ratios[Math.trunc(ratios.length / 2)]!;
-    if (median < minWorkAreaRatio) document.push({ code: "area-ratio-flat-doc", median });
+    if (median < minWorkAreaRatio) workIssues.push({ code: "area-ratio-flat-doc", median });
   }
-  return { pages, document, total: pageIssues + document.length };
+  return { pages, document: workIssues, total: pageIssues + workIssues.length };
 }
 
 /** The studio's way in: the work's own direction and page size, the default shot table. */

@@ -1,5 +1,5 @@
-// Lettering edits: how one balloon or sound effect is named, the four kinds
-// of change, and the pure functions that find a letter and apply a change.
+// Lettering edits: how one balloon or sound effect is named, the kinds of
+// change (`LetterEdit`), and the pure functions that find a letter and apply a change.
 
 import type { Balloon, BalloonType, Nemu, Panel, Point, SoundEffect, TailDirection } from "../nemu";
 

@@ -1,5 +1,5 @@
-// The one state of the studio: every field the views read, the nine stages
-// with the view each is drawn by, and the values derived from the state.
+// The one state of the studio: every field the views read, the stages (in
+// `stages` below) with the view each is drawn by, and the values derived from the state.
 
 import type { CheckReport, PageReport } from "../check";
 import type { EventRecord } from "../events";

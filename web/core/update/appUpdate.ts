@@ -5,7 +5,14 @@
 import { createPlainStore, toAiCliError, type AiCliErrorCode, type ObservableStore, type StoreFactory } from "../ports";
 import type { UpdateBackend, UpdateInfo } from "./updaterBackend";
 
-export type UpdateError = { kind: "check" | "install"; code: AiCliErrorCode; detail: string };
+/**
+ * Why a check or an install failed. The codes are the shared error kit's
+ * (`AiCliError`, named after its first user, the agent); every failure that
+ * reaches the update state reads as "unexpected" with its text as the detail.
+ */
+export type UpdateErrorCode = AiCliErrorCode;
+
+export type UpdateError = { kind: "check" | "install"; code: UpdateErrorCode; detail: string };
 
 export interface AppUpdateState {
   readonly mode: "updater" | "none";

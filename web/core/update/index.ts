@@ -1,4 +1,4 @@
 export { createAppUpdate, dayMs, shouldShowUpdate } from "./appUpdate";
-export type { AppUpdate, AppUpdateOptions, AppUpdateState, UpdateError } from "./appUpdate";
+export type { AppUpdate, AppUpdateOptions, AppUpdateState, UpdateError, UpdateErrorCode } from "./appUpdate";
 export { bridgeUpdaterBackend, checkTimeoutMs, updaterBackend } from "./updaterBackend";
 export type { ReleaseHandle, UpdateBackend, UpdateInfo, Updater } from "./updaterBackend";
