@@ -1,6 +1,7 @@
 // Test doubles for the desktop shell: its injected bridge script run in a
 // fake window, and a small stand-in for the shell's event commands.
 import { readFileSync } from "node:fs";
+import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import {
   BRIDGE_GLOBAL,
@@ -11,7 +12,11 @@ import {
   type QuillmarBridge,
 } from "../bridge";
 
-export const SHELL_BRIDGE_SCRIPT = fileURLToPath(new URL("../../../src/platform/gtk/bridge.js", import.meta.url));
+// Resolved as a path, not a URL: DOM test environments put their own URL class in place.
+export const SHELL_BRIDGE_SCRIPT = resolve(
+  dirname(fileURLToPath(import.meta.url)),
+  "../../../src/platform/gtk/bridge.js",
+);
 
 export type PostMessage = (message: unknown) => unknown;
 
