@@ -22,7 +22,7 @@ const idle: AppUpdateState = {
 const found = { ...idle, available: { version: "0.1.3", notes: null, date: null } };
 const failed = (kind: "check" | "install") => ({
   ...found,
-  error: { kind, code: "unknown" as const, detail: "署名が合わない" },
+  error: { kind, code: "checksum_mismatch" as const, detail: "署名が合わない" },
 });
 
 type Shown = { text: string; button: string; disabled: boolean } | null;
