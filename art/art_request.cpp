@@ -1,28 +1,14 @@
 #include "art/art_request.h"
 
-#include <charconv>
-#include <cmath>
 #include <nlohmann/json.hpp>
+
+#include "base/json_number.h"
 
 namespace quillmar::art {
 namespace {
 
 std::string json_string(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-// Shortest text that reads back as the same double, in plain decimal form for
-// ordinary magnitudes and with ".0" on whole values (87.5, 42.0).
-std::string json_number(double value) {
-  char buffer[64];
-  const double magnitude = std::fabs(value);
-  const bool plain = magnitude == 0.0 || (magnitude >= 1e-5 && magnitude < 1e16);
-  const auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, value,
-                    plain ? std::chars_format::fixed : std::chars_format::scientific);
-  std::string text(buffer, ec == std::errc{} ? end : buffer);
-  if (text.find_first_of(".e") == std::string::npos) text += ".0";
-  return text;
 }
 
 }  // namespace
@@ -49,10 +35,14 @@ std::string outcome_json(const ArtOutcome& outcome) {
            std::to_string(generated->bytes) + "}";
   }
   const auto& failed = std::get<NotGenerated>(outcome);
-  const bool has_limit = failed.limit_percent && std::isfinite(*failed.limit_percent);
+  // A limit that is absent or not finite is written as null.
+  std::string limit = "null";
+  if (failed.limit_percent) {
+    limit.clear();
+    append_json_double(*failed.limit_percent, limit);
+  }
   return R"({"ok":"false","kind":)" + json_string(std::string(failure_kind_text(failed.kind))) +
-         R"(,"said":)" + json_string(failed.said) + R"(,"limit_percent":)" +
-         (has_limit ? json_number(*failed.limit_percent) : "null") + "}";
+         R"(,"said":)" + json_string(failed.said) + R"(,"limit_percent":)" + limit + "}";
 }
 
 }  // namespace quillmar::art

@@ -7,14 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"  // is_valid_utf8, with which these go together
+
 namespace quillmar::art {
 
 // Standard Base64 in canonical form only: the "+" "/" alphabet, "=" padding to
 // a multiple of four, no other characters and no non-zero trailing bits.
 std::optional<std::string> decode_base64_strict(std::string_view text);
-
-// Whether the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view bytes);
 
 // The bytes read as UTF-8, each maximal ill-formed subsequence replaced by
 // U+FFFD.

@@ -7,18 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/json_number.h"
+
 namespace quillmar::store {
 
 // Appends `text` as a JSON string: only '"', '\\' and U+0000..U+001F are
 // escaped ("\b", "\t", "\n", "\f", "\r", else "\u00xx" in lower-case hex).
 void append_json_string(std::string_view text, std::string& out);
 
-// Appends a double in its shortest round-trip digits, always with a fraction
-// or an exponent: 1.5, 100.0, 0.0001, 1e16, 1.5e-7. Non-finite values, which
-// JSON cannot hold, are written as null.
-void append_double(double value, std::string& out);
-
-// Appends `value` compactly with the two rules above and sorted object keys.
+// Appends `value` compactly with sorted object keys, strings as above and
+// doubles as `append_json_double` writes them.
 void append_json_value(const nlohmann::json& value, std::string& out);
 
 // Names a JSON value met where another type was expected: "null",

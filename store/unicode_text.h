@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/utf8.h"  // is_valid_utf8
+
 namespace quillmar::store {
 
 // Decodes the code point starting at `text[i]`; returns its byte length, or 0
 // when the bytes there are not well-formed UTF-8.
 std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& code_point);
-
-bool is_valid_utf8(std::string_view text);
 
 // Characters with the Unicode White_Space property (U+3000 included).
 bool is_white_space(char32_t code_point);
