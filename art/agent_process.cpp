@@ -12,29 +12,12 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/glib_ptr.h"
+
 namespace quillmar::art {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-template <typename T>
-struct GObjectUnref {
-  void operator()(T* object) const {
-    if (object) g_object_unref(object);
-  }
-};
-template <typename T>
-using GRef = std::unique_ptr<T, GObjectUnref<T>>;
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GStrvFree {
-  void operator()(gchar** strv) const { g_strfreev(strv); }
-};
-using GStrv = std::unique_ptr<gchar*, GStrvFree>;
 
 ArtIoError system_error(int number) {
   return ArtIoError{std::string(strerror(number)) + " (os error " + std::to_string(number) + ")"};
@@ -74,16 +57,16 @@ class SigpipeBlocked {
   bool was_pending_ = false;
 };
 
-GStrv to_strv(const std::vector<std::string>& texts) {
-  GStrv strv(g_new0(gchar*, texts.size() + 1));
+GStrvPtr to_strv(const std::vector<std::string>& texts) {
+  GStrvPtr strv(g_new0(gchar*, texts.size() + 1));
   for (std::size_t i = 0; i < texts.size(); ++i) strv.get()[i] = g_strdup(texts[i].c_str());
   return strv;
 }
 
-GRef<GSubprocess> spawn(const AgentCommand& command, GSubprocessFlags flags) {
-  GRef<GSubprocessLauncher> launcher(g_subprocess_launcher_new(flags));
+GObjectPtr<GSubprocess> spawn(const AgentCommand& command, GSubprocessFlags flags) {
+  GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(flags));
   if (command.environment) {
-    const GStrv environment = to_strv(*command.environment);
+    const GStrvPtr environment = to_strv(*command.environment);
     g_subprocess_launcher_set_environ(launcher.get(), environment.get());
   }
   if (command.working_folder) {
@@ -91,10 +74,10 @@ GRef<GSubprocess> spawn(const AgentCommand& command, GSubprocessFlags flags) {
   }
   std::vector<std::string> argv{command.program.string()};
   argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
-  const GStrv strv = to_strv(argv);
+  const GStrvPtr strv = to_strv(argv);
   GError* error = nullptr;
-  GRef<GSubprocess> process(g_subprocess_launcher_spawnv(launcher.get(), strv.get(), &error));
-  if (error) g_error_free(error);
+  GObjectPtr<GSubprocess> process(g_subprocess_launcher_spawnv(launcher.get(), strv.get(), &error));
+  const GErrorPtr failed(error);
   return process;
 }
 
@@ -121,7 +104,7 @@ struct WaitState {
 Waited wait_until(GSubprocess* process, Clock::time_point deadline, GErrorPtr& failure) {
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
-  GRef<GCancellable> cancellable(g_cancellable_new());
+  GObjectPtr<GCancellable> cancellable(g_cancellable_new());
   WaitState state;
   g_subprocess_wait_async(
       process, cancellable.get(),
@@ -236,8 +219,8 @@ class PipeExchange {
   bool close_input() {
     GError* error = nullptr;
     if (!g_output_stream_close(g_subprocess_get_stdin_pipe(process_), nullptr, &error)) {
-      failure_ = glib_error(error);
-      g_error_free(error);
+      const GErrorPtr failed(error);
+      failure_ = glib_error(failed.get());
       return false;
     }
     return true;
@@ -269,10 +252,9 @@ class PipeExchange {
 std::vector<std::string> environment_without_api_keys() {
   gchar** environment = g_get_environ();
   environment = g_environ_unsetenv(environment, "OPENAI_API_KEY");
-  environment = g_environ_unsetenv(environment, "CODEX_API_KEY");
+  const GStrvPtr kept(g_environ_unsetenv(environment, "CODEX_API_KEY"));
   std::vector<std::string> entries;
-  for (gchar** entry = environment; entry && *entry; ++entry) entries.emplace_back(*entry);
-  g_strfreev(environment);
+  for (gchar** entry = kept.get(); entry && *entry; ++entry) entries.emplace_back(*entry);
   return entries;
 }
 
@@ -282,7 +264,7 @@ Result<AgentEnd, ArtIoError> run_with_input(const AgentCommand& command, std::st
   const auto flags =
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
                                     G_SUBPROCESS_FLAGS_STDERR_PIPE);
-  const GRef<GSubprocess> process = spawn(command, flags);
+  const GObjectPtr<GSubprocess> process = spawn(command, flags);
   if (!process) return AgentEnd{AgentNotStarted{}};
   // Blocked once the child exists: the agent keeps the usual signal mask.
   const SigpipeBlocked sigpipe_blocked;
@@ -314,7 +296,7 @@ bool run_quietly(const AgentCommand& command, std::chrono::milliseconds limit) {
   const auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_INHERIT |
                                                    G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
                                                    G_SUBPROCESS_FLAGS_STDERR_SILENCE);
-  const GRef<GSubprocess> process = spawn(command, flags);
+  const GObjectPtr<GSubprocess> process = spawn(command, flags);
   if (!process) return false;
   GErrorPtr failure;
   switch (wait_until(process.get(), deadline, failure)) {

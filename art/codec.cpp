@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/glib_ptr.h"
+
 namespace quillmar::art {
 namespace {
 
@@ -77,8 +79,7 @@ std::string unicode_lower(std::string_view valid_utf8) {
     const std::size_t nul = std::min(valid_utf8.find('\0', from), valid_utf8.size());
     const std::string_view piece = valid_utf8.substr(from, nul - from);
     if (!piece.empty()) {
-      const std::unique_ptr<gchar, decltype(&g_free)> lowered(
-          g_utf8_strdown(piece.data(), static_cast<gssize>(piece.size())), &g_free);
+      const GCharPtr lowered(g_utf8_strdown(piece.data(), static_cast<gssize>(piece.size())));
       if (lowered) lower += lowered.get();
     }
     if (nul == valid_utf8.size()) break;

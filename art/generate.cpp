@@ -11,6 +11,7 @@
 #include "art/file_bytes.h"
 #include "art/session_log.h"
 #include "art/stored_art.h"
+#include "base/glib_ptr.h"
 
 namespace quillmar::art {
 namespace {
@@ -33,9 +34,8 @@ std::optional<ArtIoError> store_image(const std::filesystem::path& path, const s
                                G_FILE_SET_CONTENTS_CONSISTENT, 0666, &error)) {
     return std::nullopt;
   }
-  ArtIoError failure{error ? error->message : "unknown error"};
-  if (error) g_error_free(error);
-  return failure;
+  const GErrorPtr failed(error);
+  return ArtIoError{failed ? failed->message : "unknown error"};
 }
 
 std::string timed_out_text(std::chrono::milliseconds limit) {

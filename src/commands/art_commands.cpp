@@ -9,6 +9,7 @@
 #include "art/generate.h"
 #include "art/probe.h"
 #include "art/stored_art.h"
+#include "base/glib_ptr.h"
 #include "src/commands/arguments.h"
 #include "src/shell/shared_state.h"
 
@@ -17,10 +18,9 @@ namespace quillmar::commands {
 namespace {
 
 std::string base64(std::string_view bytes) {
-  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string text(encoded);
-  g_free(encoded);
-  return text;
+  const GCharPtr encoded(
+      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
+  return encoded.get();
 }
 
 // Runs `work` on the blocking pool; its answer reaches the page from the

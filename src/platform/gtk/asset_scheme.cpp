@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "base/glib_ptr.h"
+
 namespace quillmar::platform {
 
 namespace {
@@ -14,19 +16,13 @@ struct SchemeState {
 
 // The asset path of a request, or nothing when it is not addressed to `host`.
 std::optional<std::string> asset_path(const char* uri, const std::string& host) {
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_PATH, nullptr);
+  const GUriPtr parsed(g_uri_parse(uri, G_URI_FLAGS_ENCODED_PATH, nullptr));
   if (parsed == nullptr) return std::nullopt;
-  std::optional<std::string> path;
-  const char* parsed_host = g_uri_get_host(parsed);
-  if (parsed_host != nullptr && host == parsed_host) {
-    char* decoded = g_uri_unescape_string(g_uri_get_path(parsed), nullptr);
-    if (decoded != nullptr) {
-      path = *decoded == '\0' ? std::string("/") : std::string(decoded);
-      g_free(decoded);
-    }
-  }
-  g_uri_unref(parsed);
-  return path;
+  const char* parsed_host = g_uri_get_host(parsed.get());
+  if (parsed_host == nullptr || host != parsed_host) return std::nullopt;
+  const GCharPtr decoded(g_uri_unescape_string(g_uri_get_path(parsed.get()), nullptr));
+  if (decoded == nullptr) return std::nullopt;
+  return *decoded == '\0' ? std::string("/") : std::string(decoded.get());
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -34,25 +30,22 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto path = asset_path(webkit_uri_scheme_request_get_uri(request), state->host);
   auto asset = path ? state->assets(*path) : std::nullopt;
   if (!asset) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no embedded file at %s",
-                                webkit_uri_scheme_request_get_uri(request));
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    const GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no embedded file at %s",
+                                      webkit_uri_scheme_request_get_uri(request)));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   auto* bytes_owner = new std::vector<std::uint8_t>(std::move(asset->bytes));
-  GBytes* bytes = g_bytes_new_with_free_func(
+  const GBytesPtr bytes(g_bytes_new_with_free_func(
       bytes_owner->data(), bytes_owner->size(),
-      [](gpointer owner) { delete static_cast<std::vector<std::uint8_t>*>(owner); }, bytes_owner);
-  const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, asset->mime_type.c_str());
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+      [](gpointer owner) { delete static_cast<std::vector<std::uint8_t>*>(owner); }, bytes_owner));
+  const auto size = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+  const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), asset->mime_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string_view>
 
+#include "base/glib_ptr.h"
 #include "src/platform/gtk/asset_scheme.h"
 #include "src/platform/gtk/bridge_script.h"
 #include "src/platform/gtk/glib_main_thread.h"
-#include "src/platform/gtk/gobject_ptr.h"
 #include "src/platform/gtk/reply_responder.h"
 
 extern "C" void quillmar_window_icon_register_resource(void);

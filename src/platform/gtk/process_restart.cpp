@@ -2,14 +2,16 @@
 
 #include <glib.h>
 
+#include "base/glib_ptr.h"
+
 namespace quillmar::platform {
 
 Result<Unit, std::string> start_new_copy(const std::vector<std::string>& arguments) {
   // The executable itself, even when it was started by a relative name.
-  gchar* program = g_file_read_link("/proc/self/exe", nullptr);
+  const GCharPtr program(g_file_read_link("/proc/self/exe", nullptr));
   if (program == nullptr) return Err(std::string("the running program's file cannot be found"));
   std::vector<gchar*> argv;
-  argv.push_back(program);
+  argv.push_back(program.get());
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     argv.push_back(const_cast<gchar*>(arguments[i].c_str()));
   }
@@ -17,12 +19,8 @@ Result<Unit, std::string> start_new_copy(const std::vector<std::string>& argumen
   GError* error = nullptr;
   const gboolean started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
                                          nullptr, nullptr, &error);
-  g_free(program);
-  if (!started) {
-    std::string text = error->message;
-    g_error_free(error);
-    return Err(std::move(text));
-  }
+  const GErrorPtr failed(error);
+  if (!started) return Err(std::string(failed->message));
   return Unit{};
 }
 

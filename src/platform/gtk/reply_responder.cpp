@@ -3,8 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "src/platform/gtk/gobject_ptr.h"
-
 namespace quillmar::platform {
 
 ReplyResponder::ReplyResponder(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -15,7 +13,6 @@ ReplyResponder::~ReplyResponder() {
   // A promise must never stay pending because an answer was lost.
   if (!answered_) answer("err", "the command ended without an answer");
   webkit_script_message_reply_unref(reply_);
-  g_object_unref(context_);
 }
 
 void ReplyResponder::resolve_text(std::string json_text) { answer("ok", json_text); }
@@ -28,10 +25,10 @@ void ReplyResponder::answer(const char* tag, const std::string& json_text) {
   // The page's JSON reader takes UTF-8 only; stray bytes become U+FFFD.
   GCharPtr valid(g_utf8_make_valid(json_text.data(), static_cast<gssize>(json_text.size())));
   const std::string envelope = std::string("{\"") + tag + "\":" + valid.get() + "}";
-  GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_, envelope.c_str()));
+  GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), envelope.c_str()));
   if (!value) {
     value.reset(jsc_value_new_from_json(
-        context_, R"({"err":"the shell could not encode the command's answer"})"));
+        context_.get(), R"({"err":"the shell could not encode the command's answer"})"));
   }
   webkit_script_message_reply_return_value(reply_, value.get());
 }

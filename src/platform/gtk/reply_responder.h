@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "base/glib_ptr.h"
 #include "src/platform/command_bridge.h"
 
 namespace quillmar::platform {
@@ -26,7 +27,7 @@ class ReplyResponder final : public Responder {
  private:
   void answer(const char* tag, const std::string& json_text);
   WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  GObjectPtr<JSCContext> context_;
   bool answered_ = false;
 };
 
