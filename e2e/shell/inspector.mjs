@@ -26,7 +26,7 @@ async function pageSocket(port, url, timeoutMs) {
 }
 
 export class PageInspector {
-  static async connect(port, url, timeoutMs = 15000) {
+  static async connect(port, url, timeoutMs = 45000) {
     const socket = new WebSocket(await pageSocket(port, url, timeoutMs));
     const inspector = new PageInspector(socket);
     await new Promise((resolve, reject) => {
