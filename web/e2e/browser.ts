@@ -19,13 +19,18 @@ const chromiumArgs = [
 
 export interface PageHarness {
   readonly baseUrl: string;
-  newPage(): Promise<Page>;
+  newPage(options?: Parameters<Browser["newPage"]>[0]): Promise<Page>;
   close(): Promise<void>;
 }
 
-export async function startHarness(): Promise<PageHarness> {
+/** Serves a built page: by default the program's own, web/dist. */
+export async function startHarness(
+  root = new URL("..", import.meta.url).pathname,
+  outDir = "dist",
+): Promise<PageHarness> {
   const server: PreviewServer = await preview({
-    root: new URL("..", import.meta.url).pathname,
+    root,
+    build: { outDir },
     preview: { port: 0, host: "127.0.0.1", strictPort: false },
     logLevel: "silent",
   });
@@ -39,7 +44,7 @@ export async function startHarness(): Promise<PageHarness> {
   });
   return {
     baseUrl,
-    newPage: () => browser.newPage(),
+    newPage: (options) => browser.newPage(options),
     async close() {
       await browser.close();
       await new Promise<void>((resolve) => server.httpServer.close(() => resolve()));
