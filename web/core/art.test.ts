@@ -5,6 +5,7 @@ import {
   artKey,
   buildPrompt,
   enqueueJob,
+  failedJobOf,
   failJob,
   finishJob,
   isQueued,
@@ -229,8 +230,9 @@ describe("artFailureText", () => {
 });
 
 describe("job queue", () => {
-  const job = (id: string, label: string, rough: boolean): ArtJob => ({
+  const job = (id: string, label: string, rough: boolean, workId = "work-a"): ArtJob => ({
     id,
+    workId,
     pageNo: 1,
     label,
     rough,
@@ -248,10 +250,10 @@ describe("job queue", () => {
     q = startJob(q, "1");
     expect(runningJob(q)?.id).toBe("1");
     expect(activeJobCount(q)).toBe(2);
-    expect(isQueued(q, "p1-2", true)).toBe(true);
+    expect(isQueued(q, "work-a", "p1-2", true)).toBe(true);
     q = failJob(q, "1", "refused");
     expect(q[0]).toMatchObject({ state: "failed", note: "refused" });
-    expect(isQueued(q, "p1-2", true)).toBe(false);
+    expect(isQueued(q, "work-a", "p1-2", true)).toBe(false);
     q = enqueueJob(q, job("4", "p1-2", true));
     q = finishJob(startJob(q, "4"), "4");
     expect(q.map((j) => [j.id, j.state])).toEqual([
@@ -261,6 +263,19 @@ describe("job queue", () => {
     ]);
     expect(runningJob(q)).toBeNull();
     expect(activeJobCount(q)).toBe(1);
+  });
+
+  it("keeps the jobs of works that share a label apart", () => {
+    let q = enqueueJob([], job("1", "p1-2", true, "work-a"));
+    q = enqueueJob(q, job("2", "p1-2", true, "work-b"));
+    expect(q).toHaveLength(2);
+    q = failJob(startJob(q, "1"), "1", "refused");
+    expect(failedJobOf(q, "work-a", "p1-2", true)?.id).toBe("1");
+    expect(failedJobOf(q, "work-b", "p1-2", true)).toBeNull();
+    expect(failedJobOf(q, "work-a", "p1-2", false)).toBeNull();
+    q = failJob(q, "2", "died");
+    expect(failedJobOf(q, "work-b", "p1-2", true)?.note).toBe("died");
+    expect(isQueued(q, "work-b", "p1-2", true)).toBe(false);
   });
 
   it("never changes the queue it is given", () => {

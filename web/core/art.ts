@@ -274,6 +274,8 @@ export type ArtJobState = "waiting" | "running" | "done" | "failed";
 
 export interface ArtJob {
   readonly id: string;
+  /** The work the request was made in; the built-in works share their labels. */
+  readonly workId: string;
   readonly pageNo: number;
   readonly label: string;
   readonly rough: boolean;
@@ -283,15 +285,28 @@ export interface ArtJob {
   readonly note?: string;
 }
 
-/** Jobs carry no work id: both built-in works use the same labels. */
-export function isQueued(queue: readonly ArtJob[], label: string, rough: boolean): boolean {
+/** Whether the job is for this work's panel and this kind of art. */
+function isJobFor(job: ArtJob, workId: string, label: string, rough: boolean): boolean {
+  return job.workId === workId && job.label === label && job.rough === rough;
+}
+
+/**
+ * Both built-in works use the same labels, so a job is matched by its work
+ * too: one work's job never stands for the other's panel.
+ */
+export function isQueued(queue: readonly ArtJob[], workId: string, label: string, rough: boolean): boolean {
   return queue.some(
-    (job) => job.label === label && job.rough === rough && (job.state === "waiting" || job.state === "running"),
+    (job) => isJobFor(job, workId, label, rough) && (job.state === "waiting" || job.state === "running"),
   );
 }
 
+/** The first failed job for the work's panel and kind, or null. */
+export function failedJobOf(queue: readonly ArtJob[], workId: string, label: string, rough: boolean): ArtJob | null {
+  return queue.find((job) => isJobFor(job, workId, label, rough) && job.state === "failed") ?? null;
+}
+
 export function enqueueJob(queue: readonly ArtJob[], job: ArtJob): readonly ArtJob[] {
-  if (isQueued(queue, job.label, job.rough)) return queue;
+  if (isQueued(queue, job.workId, job.label, job.rough)) return queue;
   return [...queue, { ...job, state: "waiting" }];
 }
 

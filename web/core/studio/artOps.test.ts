@@ -91,20 +91,26 @@ describe("requestArt", () => {
     expect(s().error).toBe("記録できませんでした: locked");
   });
 
-  it.each(["generate", "read"] as const)("ends the job failed when %s is rejected outright", async (call) => {
+  it("ends the job failed when generate is rejected outright", async () => {
     const asking = h.studio.requestArt("p1-2", true);
-    if (call === "generate") {
-      h.images.generations[0]!.reject("quil_art_generate: bad arguments");
-    } else {
-      h.images.generations[0]!.resolve(ok);
-      await settle();
-      h.images.reads[0]!.answer.reject("quil_art_read: bad arguments");
-    }
+    h.images.generations[0]!.reject("quil_art_generate: bad arguments");
     await asking;
     expect(s().queue[0]).toMatchObject({ state: "failed", note: rejectedJobNote });
     expect(s().queue.some((j) => j.state === "running")).toBe(false);
-    expect(s().error).toBe(`quil_art_${call}: bad arguments`);
+    expect(s().error).toBe("quil_art_generate: bad arguments");
     expect(s().art).toEqual({});
+  });
+
+  it("counts recorded art whose image cannot be read back as done, not failed", async () => {
+    const asking = h.studio.requestArt("p1-2", true);
+    h.images.generations[0]!.resolve(ok);
+    await settle();
+    h.images.reads[0]!.answer.reject("quil_art_read: no such art");
+    await asking;
+    expect(s().queue[0]!.state).toBe("done");
+    expect(s().error).toBe("quil_art_read: no such art");
+    expect(s().art).toEqual({ [`${first.id}:p1-2:rough`]: sha });
+    expect(s().artUrls).toEqual({});
   });
 
   it("files the key without a URL when the image cannot be read back", async () => {
@@ -115,6 +121,18 @@ describe("requestArt", () => {
     await asking;
     expect(s().art).toEqual({ [`${first.id}:p1-2:rough`]: sha });
     expect(s().artUrls).toEqual({});
+  });
+
+  it("files each job under the work it was asked in", async () => {
+    const one = h.studio.requestArt("p1-2", true);
+    h.images.generations[0]!.resolve({ ok: false, kind: "refused", said: "", limitPercent: null });
+    await one;
+    await h.studio.selectWork(second.id);
+    void h.studio.requestArt("p1-2", true);
+    expect(s().queue.map((j) => [j.workId, j.state])).toEqual([
+      [first.id, "failed"],
+      [second.id, "running"],
+    ]);
   });
 
   it("ignores a second request for a job still running; the other kind gets its own", async () => {

@@ -43,7 +43,7 @@ export function artOperations(ctx: StudioContext) {
 
   async function requestArt(label: string, rough: boolean): Promise<void> {
     const s = ctx.read();
-    if (isQueued(s.queue, label, rough)) return;
+    if (isQueued(s.queue, s.nemu.id, label, rough)) return;
     const context = panelContext(s.nemu, label);
     const pageNo = pageNoOfLabel(s.nemu, label);
     if (context === null || pageNo === null) {
@@ -53,9 +53,8 @@ export function artOperations(ctx: StudioContext) {
     const id = ctx.factory.newId();
     const run: ArtRun = { workId: s.nemu.id, pageNo, label, rough, mark: markFor(label, id) };
     const stage: Stage = rough ? "rough" : "final";
-    ctx.change((now) => ({
-      queue: startJob(enqueueJob(now.queue, { id, pageNo, label, rough, mark: run.mark, state: "waiting" }), id),
-    }));
+    const job = { id, workId: run.workId, pageNo, label, rough, mark: run.mark, state: "waiting" } as const;
+    ctx.change((now) => ({ queue: startJob(enqueueJob(now.queue, job), id) }));
     ctx.postChat({ me: false, text: chatText(rough ? "artAsking" : "artAskingFinal"), stage });
 
     // However the run ends, the job must not stay running: a running job
@@ -81,7 +80,14 @@ export function artOperations(ctx: StudioContext) {
         fail("store-failed");
         return;
       }
-      const url = await ctx.imageGen.read(result.sha256);
+      // The art exists and is recorded: an image that cannot be read back is
+      // shown as missing, not as a failed run.
+      let url: string | null = null;
+      try {
+        url = await ctx.imageGen.read(result.sha256);
+      } catch (failure) {
+        ctx.showError(failureMessage(failure));
+      }
       const key = artKey(run.workId, label, rough);
       const now = ctx.read();
       ctx.postChat(
