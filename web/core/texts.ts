@@ -134,6 +134,12 @@ export const appTexts = {
     ja: "印刷の窓で**「PDF として保存」**を選びます。用紙は **{sheet}mm**、余白は**なし**、**背景のグラフィック**を入れてください。",
     en: "In the print dialog choose **Save as PDF**. Paper **{sheet}mm**, margins **none**, and turn **background graphics** on.",
   },
+  // The desktop program's print dialog has its own names for the same choices,
+  // and sets the paper and margins itself.
+  pressHowToDesktop: {
+    ja: "印刷の窓でプリンタ**「ファイルに出力する」**を選び、出力の形式を**PDF**にします。用紙 **{sheet}mm**・余白**なし**はアプリが設定済みなので、そのままにしてください。",
+    en: "In the print dialog pick the printer **Print to File** and the output format **PDF**. The paper (**{sheet}mm**) and **no margins** are already set by the app; leave them as they are.",
+  },
   exportPress: { ja: "入稿用に書き出す（印刷 → PDF）", en: "Export for press (print → PDF)" },
   // Stage pane and document views
   sheetOfWork: { ja: "{label} の紙面", en: "The page for {label}" },
