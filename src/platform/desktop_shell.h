@@ -60,6 +60,9 @@ struct ShellSpec {
   // Started by a WebDriver for automated testing: the web view is offered
   // to the automation session. Never set in ordinary runs.
   bool automation = false;
+  // Tests only: the page's prints go straight into this PDF file, with no
+  // dialog. Ordinary runs show the print dialog.
+  std::optional<std::filesystem::path> print_to_pdf;
 };
 
 class DesktopShell {

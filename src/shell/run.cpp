@@ -1,6 +1,7 @@
 #include "src/shell/run.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -70,8 +71,30 @@ std::optional<config::AppContext> build_context() {
   return std::nullopt;
 }
 
+// How a test started the program: `--automation` when a WebDriver drives it,
+// and `--print-to=<file>` to print into that PDF file with no dialog (the web
+// view ignores printing while a WebDriver controls it, so print tests run
+// the program without one).
+struct TestOptions {
+  bool automation = false;
+  std::optional<std::filesystem::path> print_to;
+};
+
+TestOptions test_options(const std::vector<std::string>& arguments) {
+  TestOptions options;
+  constexpr std::string_view kPrintTo = "--print-to=";
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    options.automation |= argument == "--automation";
+    if (argument.starts_with(kPrintTo) && argument.size() > kPrintTo.size()) {
+      options.print_to = std::filesystem::path(argument.substr(kPrintTo.size()));
+    }
+  }
+  return options;
+}
+
 platform::ShellSpec shell_spec(const config::AppContext& context,
-                               const platform::KnownFolders& folders, bool automation) {
+                               const platform::KnownFolders& folders, const TestOptions& options) {
   const config::WindowConfig& window = context.config.windows.front();
   platform::ShellSpec spec;
   spec.app_name = context.config.product_name;
@@ -96,7 +119,8 @@ platform::ShellSpec shell_spec(const config::AppContext& context,
   if (auto local = folders.resolve(platform::KnownFolder::local_app_data)) {
     spec.web_profile_dir = *local / context.config.identifier;
   }
-  spec.automation = automation;
+  spec.automation = options.automation;
+  spec.print_to_pdf = options.print_to;
   return spec;
 }
 
@@ -104,15 +128,13 @@ platform::ShellSpec shell_spec(const config::AppContext& context,
 
 int run(int argc, char** argv) {
   const std::vector<std::string> arguments(argv, argv + argc);
-  // Only a WebDriver starts the program this way, for automated tests.
-  bool automation = false;
-  for (std::size_t i = 1; i < arguments.size(); ++i) automation |= arguments[i] == "--automation";
+  const TestOptions options = test_options(arguments);
 
   std::optional<config::AppContext> context = build_context();
   if (!context) return kStartFailure;
 
   auto folders = std::make_shared<platform::XdgKnownFolders>();
-  auto shell = platform::make_desktop_shell(shell_spec(*context, *folders, automation));
+  auto shell = platform::make_desktop_shell(shell_spec(*context, *folders, options));
   if (!shell) {
     stop("quillmar を起動できませんでした: " + shell.error());
     return kStartFailure;

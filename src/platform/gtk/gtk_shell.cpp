@@ -11,6 +11,7 @@
 #include "src/platform/gtk/bridge_script.h"
 #include "src/platform/gtk/glib_main_thread.h"
 #include "src/platform/gtk/reply_responder.h"
+#include "src/platform/gtk/sheet_printing.h"
 
 extern "C" void quillmar_window_icon_register_resource(void);
 
@@ -179,6 +180,7 @@ class GtkShell final : public DesktopShell {
     gtk_widget_set_size_request(GTK_WIDGET(window_), spec_.window.min_width,
                                 spec_.window.min_height);
     gtk_window_set_child(window_, GTK_WIDGET(view_));
+    connect_sheet_printing(view_, window_, spec_.print_to_pdf);
     // Start the page, and with it the web process, before the window is
     // shown, so that both come up side by side.
     webkit_web_view_load_uri(view_, (page_prefix() + spec_.window.page.substr(1)).c_str());

@@ -1,0 +1,161 @@
+#include "src/platform/gtk/sheet_printing.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "base/glib_ptr.h"
+#include "src/platform/print_sheet.h"
+
+namespace quillmar::platform {
+
+namespace {
+
+// The page's last `@page` size in document order (the one the cascade
+// applies), searched through nested rules such as `@media print`.
+constexpr const char* kPageSizeQuery = R"JS((() => {
+  let size = "";
+  const visit = (rules) => {
+    for (const rule of rules) {
+      if (rule instanceof CSSPageRule) {
+        const found = rule.style.getPropertyValue("size") || (/size:\s*([^;}]+)/.exec(rule.cssText) || [])[1];
+        if (found) size = found.trim();
+      } else if (rule.cssRules) {
+        visit(rule.cssRules);
+      }
+    }
+  };
+  for (const sheet of document.styleSheets) {
+    try { visit(sheet.cssRules); } catch { /* a sheet the page may not read */ }
+  }
+  return size;
+})())JS";
+
+// Shared by the view and the prints under way, so either may go first.
+struct Printing {
+  GtkWindow* parent = nullptr;
+  std::optional<std::filesystem::path> pdf_file;
+  bool busy = false;  // one print at a time; a second request meanwhile is dropped
+};
+
+// One print under way; frees itself when the print operation is done.
+struct Job {
+  std::shared_ptr<Printing> printing;
+  GObjectPtr<WebKitPrintOperation> operation;
+  std::filesystem::path partial;  // the PDF is written here, then moved into place
+};
+
+std::filesystem::path partial_name(const std::filesystem::path& file) {
+  std::filesystem::path partial = file;
+  partial += ".part";
+  return partial;
+}
+
+void apply_sheet(WebKitPrintOperation* operation, const std::optional<SheetMm>& sheet) {
+  if (!sheet) return;
+  const SheetMm paper = paper_for_sheet(*sheet);
+  const std::unique_ptr<GtkPaperSize, decltype(&gtk_paper_size_free)> size(
+      gtk_paper_size_new_custom("quillmar-sheet", "quillmar", paper.width, paper.height,
+                                GTK_UNIT_MM),
+      &gtk_paper_size_free);
+  GObjectPtr<GtkPageSetup> setup(gtk_page_setup_new());
+  gtk_page_setup_set_paper_size(setup.get(), size.get());
+  gtk_page_setup_set_orientation(setup.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_top_margin(setup.get(), 0, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(setup.get(), 0, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(setup.get(), 0, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(setup.get(), 0, GTK_UNIT_MM);
+  webkit_print_operation_set_page_setup(operation, setup.get());
+}
+
+void to_pdf_file(WebKitPrintOperation* operation, const std::filesystem::path& partial) {
+  GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+  // The file printer is found by this name only.
+  gtk_print_settings_set_printer(settings.get(), "Print to File");
+  GCharPtr uri(g_filename_to_uri(partial.c_str(), nullptr, nullptr));
+  if (uri) gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  webkit_print_operation_set_print_settings(operation, settings.get());
+}
+
+void finished(WebKitPrintOperation*, gpointer data) {
+  Job* job = static_cast<Job*>(data);
+  if (job->printing->pdf_file && !job->partial.empty()) {
+    std::error_code ignored;
+    std::filesystem::rename(job->partial, *job->printing->pdf_file, ignored);
+  }
+  job->printing->busy = false;
+  delete job;
+}
+
+void failed(WebKitPrintOperation*, GError*, gpointer data) {
+  Job* job = static_cast<Job*>(data);
+  std::error_code ignored;
+  if (!job->partial.empty()) std::filesystem::remove(job->partial, ignored);
+  job->partial.clear();  // nothing to move into place when it finishes
+}
+
+void print_on_sheet(WebKitWebView* view, std::shared_ptr<Printing> printing,
+                    const std::optional<SheetMm>& sheet) {
+  auto* job =
+      new Job{printing, GObjectPtr<WebKitPrintOperation>(webkit_print_operation_new(view)), {}};
+  WebKitPrintOperation* operation = job->operation.get();
+  apply_sheet(operation, sheet);
+  g_signal_connect(operation, "failed", G_CALLBACK(failed), job);
+  g_signal_connect(operation, "finished", G_CALLBACK(finished), job);
+  if (printing->pdf_file) {
+    job->partial = partial_name(*printing->pdf_file);
+    to_pdf_file(operation, job->partial);
+    webkit_print_operation_print(operation);
+    return;
+  }
+  if (webkit_print_operation_run_dialog(operation, printing->parent) ==
+      WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
+    printing->busy = false;
+    delete job;
+  }
+}
+
+void page_size_read(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<Printing>> printing(
+      static_cast<std::shared_ptr<Printing>*>(data));
+  std::optional<SheetMm> sheet;
+  GError* failure = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &failure));
+  const GErrorPtr error(failure);  // a page that cannot answer prints on the printer's paper
+  if (!error && value && jsc_value_is_string(value.get())) {
+    GCharPtr text(jsc_value_to_string(value.get()));
+    if (text) sheet = parse_sheet_size(text.get());
+  }
+  print_on_sheet(WEBKIT_WEB_VIEW(source), *printing, sheet);
+}
+
+// The page waits in `print()` while this runs, so its style cannot be read
+// here: the request is taken over, and the print starts once the page has
+// answered with its sheet size.
+gboolean print_requested(WebKitWebView* view, WebKitPrintOperation*, gpointer data) {
+  const auto& printing = *static_cast<std::shared_ptr<Printing>*>(data);
+  if (printing->busy) return TRUE;
+  printing->busy = true;
+  webkit_web_view_evaluate_javascript(view, kPageSizeQuery, -1, nullptr, nullptr, nullptr,
+                                      page_size_read, new std::shared_ptr<Printing>(printing));
+  return TRUE;
+}
+
+}  // namespace
+
+void connect_sheet_printing(WebKitWebView* view, GtkWindow* parent,
+                            std::optional<std::filesystem::path> pdf_file) {
+  auto* printing = new std::shared_ptr<Printing>(
+      std::make_shared<Printing>(Printing{parent, std::move(pdf_file), false}));
+  g_object_set_data_full(
+      G_OBJECT(view), "quillmar-sheet-printing", printing,
+      +[](gpointer data) { delete static_cast<std::shared_ptr<Printing>*>(data); });
+  g_signal_connect(view, "print", G_CALLBACK(print_requested), printing);
+}
+
+}  // namespace quillmar::platform
