@@ -3,6 +3,7 @@ import {
   activeJobCount,
   artFailureText,
   artKey,
+  artUrlOf,
   buildPrompt,
   enqueueJob,
   failedJobOf,
@@ -177,6 +178,17 @@ describe("marks and keys", () => {
   it("files art by work, label and kind", () => {
     expect(artKey("w", "p1-2", true)).toBe("w:p1-2:rough");
     expect(artKey("w", "p1-2", false)).toBe("w:p1-2:final");
+  });
+
+  it("finds a panel's image of exactly the kind asked for", () => {
+    const art = { "w:p1-2:final": "f".repeat(64), "w:p1-3:rough": "r".repeat(64), "v:p1-2:rough": "r".repeat(64) };
+    const urls = { ["f".repeat(64)]: "data:final", ["r".repeat(64)]: "data:rough" };
+    expect(artUrlOf(art, urls, "w", "p1-2", false)).toBe("data:final");
+    expect(artUrlOf(art, urls, "w", "p1-2", true)).toBeNull();
+    expect(artUrlOf(art, urls, "w", "p1-3", true)).toBe("data:rough");
+    expect(artUrlOf(art, urls, "w", "p1-3", false)).toBeNull();
+    expect(artUrlOf(art, {}, "w", "p1-2", false)).toBeNull();
+    expect(artUrlOf(art, urls, "w", "constructor", false)).toBeNull();
   });
 });
 

@@ -221,6 +221,20 @@ export function artKey(workId: string, label: string, rough: boolean): string {
   return `${workId}:${label}:${rough ? "rough" : "final"}`;
 }
 
+/** The image of a panel's art of exactly this kind (no fall-back to the other), or null. */
+export function artUrlOf(
+  art: Readonly<Record<string, string>>,
+  artUrls: Readonly<Record<string, string>>,
+  workId: string,
+  label: string,
+  rough: boolean,
+): string | null {
+  const key = artKey(workId, label, rough);
+  if (!Object.hasOwn(art, key)) return null;
+  const sha = art[key] as string;
+  return Object.hasOwn(artUrls, sha) ? (artUrls[sha] as string) : null;
+}
+
 // ---------------------------------------------------------------- failure texts
 
 export const artFailureTexts: Readonly<Record<ArtFailureKind, TextPair>> = {
