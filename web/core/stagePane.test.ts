@@ -2,12 +2,29 @@ import { describe, expect, it } from "vitest";
 import type { EventRecord } from "./events";
 import { letterListOf, sameLetter } from "./letterList";
 import { initialWork, laidOutSamples } from "./samples";
-import { eventTimeText, pageReportOf, panelLines, panelRowTail, paragraphsOf, pullOfPage, recentEvents } from "./stagePane";
+import {
+  eventTimeText,
+  pageReportOf,
+  panelLines,
+  panelRowTail,
+  paragraphsOf,
+  pullOfPage,
+  recentEvents,
+} from "./stagePane";
 import { checkNemu } from "./check";
 import { cameraLabel } from "./labels";
 
 const event = (n: number): EventRecord =>
-  ({ id: `id-${n}`, workId: "w", context: "check", type: "t", schemaVersion: 1, at: "x", actor: { kind: "user" }, payload: null }) as EventRecord;
+  ({
+    id: `id-${n}`,
+    workId: "w",
+    context: "check",
+    type: "t",
+    schemaVersion: 1,
+    at: "x",
+    actor: { kind: "user" },
+    payload: null,
+  }) as EventRecord;
 
 describe("recentEvents", () => {
   it("lists the last six, newest first", () => {
@@ -46,7 +63,14 @@ describe("panel rows", () => {
   });
 
   it("joins the balloon texts on one line each", () => {
-    expect(panelLines({ balloons: [{ text: "一\n二", at: [0, 0], type: "normal", tail: null, w: 0.2 }, { text: "三", at: [0, 0], type: "normal", tail: null, w: 0.2 }] })).toBe("一 二 / 三");
+    expect(
+      panelLines({
+        balloons: [
+          { text: "一\n二", at: [0, 0], type: "normal", tail: null, w: 0.2 },
+          { text: "三", at: [0, 0], type: "normal", tail: null, w: 0.2 },
+        ],
+      }),
+    ).toBe("一 二 / 三");
     expect(panelLines({})).toBe("");
   });
 });
