@@ -36,13 +36,16 @@ export function Composer({ studio }: { studio: Studio }) {
   return (
     <form className="composer" onSubmit={onSubmit}>
       <ComposerContext studio={studio} onSend={send} />
-      <textarea
-        rows={2}
-        value={text}
-        placeholder={`${textOf("composerHint", lang)}\n${textOf("composerExample", lang)}`}
-        onChange={(e) => setText(e.target.value)}
-        onKeyDown={onKeyDown}
-      />
+      {/* The field lays itself out on its own: a keystroke never re-lays the messages above. */}
+      <div className="composer-field">
+        <textarea
+          rows={2}
+          value={text}
+          placeholder={`${textOf("composerHint", lang)}\n${textOf("composerExample", lang)}`}
+          onChange={(e) => setText(e.target.value)}
+          onKeyDown={onKeyDown}
+        />
+      </div>
       <div className="composer-bar">
         <span>{textOf("attachSheet", lang)}</span>
         <span className="spacer" />
