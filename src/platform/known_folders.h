@@ -4,6 +4,7 @@
 // its own conventions (on Linux: the XDG base directories).
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace quillmar::platform {
@@ -20,5 +21,8 @@ class KnownFolders {
   // The folder, or nothing when it cannot be resolved. Nothing is created.
   virtual std::optional<std::filesystem::path> resolve(KnownFolder folder) const = 0;
 };
+
+// This platform's known folders, read from the process environment.
+std::shared_ptr<const KnownFolders> make_known_folders();
 
 }  // namespace quillmar::platform

@@ -10,7 +10,7 @@
 
 #include "config/app_context.h"
 #include "src/platform/desktop_shell.h"
-#include "src/platform/gtk/xdg_known_folders.h"
+#include "src/platform/known_folders.h"
 #include "src/platform/process_restart.h"
 #include "src/platform/sized_thread.h"
 #include "src/platform/thread_pool.h"
@@ -133,7 +133,7 @@ int run(int argc, char** argv) {
   std::optional<config::AppContext> context = build_context();
   if (!context) return kStartFailure;
 
-  auto folders = std::make_shared<platform::XdgKnownFolders>();
+  const auto folders = platform::make_known_folders();
   auto shell = platform::make_desktop_shell(shell_spec(*context, *folders, options));
   if (!shell) {
     stop("quillmar を起動できませんでした: " + shell.error());

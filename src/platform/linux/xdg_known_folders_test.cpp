@@ -1,4 +1,4 @@
-#include "src/platform/gtk/xdg_known_folders.h"
+#include "src/platform/linux/xdg_known_folders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/platform/gtk/xdg_known_folders.h"
+#include "src/platform/linux/xdg_known_folders.h"
 
 #include <cstdlib>
 
@@ -47,6 +47,10 @@ std::optional<std::filesystem::path> XdgKnownFolders::resolve(KnownFolder folder
       return home();
   }
   return std::nullopt;
+}
+
+std::shared_ptr<const KnownFolders> make_known_folders() {
+  return std::make_shared<XdgKnownFolders>();
 }
 
 }  // namespace quillmar::platform
