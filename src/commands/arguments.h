@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "src/app_state/state_registry.h"
 #include "src/platform/command_bridge.h"
-#include "src/shell/state_registry.h"
 #include "store/event_record.h"
 
 namespace quillmar::commands {
@@ -39,7 +39,7 @@ class Arguments {
 
   // The registered state of type T; `key` only names it in the error text.
   template <typename T>
-  Result<std::shared_ptr<T>, std::string> state(const shell::StateRegistry& registry,
+  Result<std::shared_ptr<T>, std::string> state(const app_state::StateRegistry& registry,
                                                 std::string_view key) const {
     if (auto found = registry.get<T>()) return found;
     return Err(missing_state_text(command_, key));

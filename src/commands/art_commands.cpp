@@ -10,8 +10,8 @@
 #include "art/probe.h"
 #include "art/stored_art.h"
 #include "base/glib_ptr.h"
+#include "src/app_state/shared_state.h"
 #include "src/commands/arguments.h"
-#include "src/shell/shared_state.h"
 
 namespace quillmar::commands {
 
@@ -44,7 +44,7 @@ Answer reject_with(std::string text) {
 
 Answer generate(Invocation& call) {
   Arguments args(call.command, call.body);
-  auto paths = args.state<shell::ArtPaths>(*call.app.state, "paths");
+  auto paths = args.state<app_state::ArtPaths>(*call.app.state, "paths");
   if (!paths) return reject_with(paths.error());
   auto prompt = args.string("prompt");
   if (!prompt) return reject_with(prompt.error());
@@ -55,7 +55,7 @@ Answer generate(Invocation& call) {
   auto refs = args.string_list("refs");
   if (!refs) return reject_with(refs.error());
 
-  const shell::ArtPaths& folders = **paths;
+  const app_state::ArtPaths& folders = **paths;
   art::ArtRequest request{
       std::move(*prompt),   std::move(*mark), resolve_art_refs(folders.art_dir, *refs),
       folders.sessions_dir, folders.work_dir, folders.art_dir,
@@ -101,7 +101,7 @@ std::vector<std::filesystem::path> resolve_art_refs(const std::filesystem::path&
 
 void quil_art_read(Invocation& call) {
   Arguments args(call.command, call.body);
-  auto paths = args.state<shell::ArtPaths>(*call.app.state, "paths");
+  auto paths = args.state<app_state::ArtPaths>(*call.app.state, "paths");
   if (!paths) return call.responder->reject(paths.error());
   auto sha256 = args.string("sha256");
   if (!sha256) return call.responder->reject(sha256.error());

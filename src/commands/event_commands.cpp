@@ -1,8 +1,8 @@
 #include "src/commands/event_commands.h"
 
 #include "art/codec.h"
+#include "src/app_state/shared_state.h"
 #include "src/commands/arguments.h"
-#include "src/shell/shared_state.h"
 #include "store/event_json.h"
 #include "store/event_store.h"
 
@@ -32,7 +32,7 @@ void answer_store(Invocation& call, const Result<T, store::StoreError>& result,
 
 void quil_store_path(Invocation& call) {
   Arguments args(call.command, call.body);
-  auto path = args.state<shell::StorePath>(*call.app.state, "path");
+  auto path = args.state<app_state::StorePath>(*call.app.state, "path");
   if (!path) return call.responder->reject(path.error());
   // Path bytes that are not UTF-8 become U+FFFD.
   call.responder->resolve(art::utf8_lossy((*path)->path.native()));

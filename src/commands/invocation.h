@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "src/app_state/app_handle.h"
 #include "src/platform/command_bridge.h"
-#include "src/shell/app_handle.h"
 
 namespace quillmar::commands {
 
 struct Invocation {
   std::string command;
   platform::InvokeBody body;
-  shell::AppHandle app;
+  app_state::AppHandle app;
   // Answers the page exactly once. Taken by the command that handles the
   // call; left in place when no command has the name.
   std::unique_ptr<platform::Responder> responder;

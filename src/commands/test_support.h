@@ -121,7 +121,7 @@ class CommandHarness {
  public:
   explicit CommandHarness(bool set_up = true)
       : main_thread_(std::make_shared<PumpedMainThread>()),
-        app_{kIdentifier, std::make_shared<shell::StateRegistry>(),
+        app_{kIdentifier, std::make_shared<app_state::StateRegistry>(),
              std::make_shared<TreeFolders>(temp_.path()), std::make_shared<platform::ThreadPool>(4),
              main_thread_} {
     if (set_up) setup_result_ = shell::setup_app(app_);
@@ -131,7 +131,7 @@ class CommandHarness {
   std::filesystem::path data_dir() const { return root() / "data" / kIdentifier; }
   std::filesystem::path art_dir() const { return data_dir() / "art"; }
   std::filesystem::path codex_home() const { return root() / "home" / ".codex"; }
-  const shell::AppHandle& app() const { return app_; }
+  const app_state::AppHandle& app() const { return app_; }
   bool set_up_ok() const { return setup_result_ && setup_result_->ok(); }
 
   // Dispatches one call; `handled` tells whether a command took it.
@@ -171,7 +171,7 @@ class CommandHarness {
  private:
   quillmar::testing::TempDir temp_;
   std::shared_ptr<PumpedMainThread> main_thread_;
-  shell::AppHandle app_;
+  app_state::AppHandle app_;
   std::optional<Result<Unit, std::string>> setup_result_;
 };
 

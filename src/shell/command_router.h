@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "config/permissions.h"
+#include "src/app_state/app_handle.h"
 #include "src/platform/command_bridge.h"
-#include "src/shell/app_handle.h"
 #include "src/shell/facilities.h"
 
 namespace quillmar::shell {
@@ -18,7 +18,7 @@ namespace quillmar::shell {
 struct Router {
   const config::PermissionSet& permissions;
   const Facilities& facilities;
-  AppHandle app;
+  app_state::AppHandle app;
 };
 
 void route_call(const Router& router, platform::CommandCall call);

@@ -141,8 +141,9 @@ int run(int argc, char** argv) {
   }
   platform::DesktopShell& desktop = **shell;
 
-  AppHandle app{context->config.identifier, std::make_shared<StateRegistry>(), folders,
-                std::make_shared<platform::ThreadPool>(kBlockingThreads), desktop.main_thread()};
+  app_state::AppHandle app{context->config.identifier, std::make_shared<app_state::StateRegistry>(),
+                           folders, std::make_shared<platform::ThreadPool>(kBlockingThreads),
+                           desktop.main_thread()};
   bool restart = false;
   Facilities facilities{context->config.product_name, context->config.version,
                         context->config.identifier, desktop.version(), [&] {

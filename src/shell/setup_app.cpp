@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "src/shell/shared_state.h"
+#include "src/app_state/shared_state.h"
 #include "store/event_store.h"
 
 namespace quillmar::shell {
@@ -24,7 +24,7 @@ Result<Unit, std::string> create_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-Result<Unit, std::string> setup_app(const AppHandle& app) {
+Result<Unit, std::string> setup_app(const app_state::AppHandle& app) {
   using platform::KnownFolder;
 
   const auto roaming = app.folders->resolve(KnownFolder::roaming_app_data);
@@ -36,7 +36,7 @@ Result<Unit, std::string> setup_app(const AppHandle& app) {
   auto store = store::open_store(store_path);
   if (!store) return Err(store::display_text(store.error()));
   app.state->manage(std::make_shared<store::EventStore>(std::move(store).value()));
-  app.state->manage(StorePath{store_path});
+  app.state->manage(app_state::StorePath{store_path});
 
   const std::filesystem::path art_dir = data_dir / "art";
   if (auto created = create_folder(art_dir); !created) return created;
@@ -45,7 +45,8 @@ Result<Unit, std::string> setup_app(const AppHandle& app) {
   // consulted: the program always looks in the same place.
   const auto profile = app.folders->resolve(KnownFolder::profile);
   const std::filesystem::path codex_home = profile ? *profile / ".codex" : data_dir / "codex";
-  app.state->manage(ArtPaths{art_dir, codex_home / "sessions", codex_home / "quillmar-work"});
+  app.state->manage(
+      app_state::ArtPaths{art_dir, codex_home / "sessions", codex_home / "quillmar-work"});
   return Unit{};
 }
 

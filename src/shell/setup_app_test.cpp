@@ -6,8 +6,8 @@
 #include <sqlite3.h>
 
 #include "base/testing/temp_dir.h"
+#include "src/app_state/shared_state.h"
 #include "src/commands/test_support.h"
-#include "src/shell/shared_state.h"
 #include "store/event_store.h"
 
 namespace quillmar::shell {
@@ -17,22 +17,22 @@ namespace fs = std::filesystem;
 using commands::testing::kIdentifier;
 using commands::testing::TreeFolders;
 
-AppHandle handle_for(std::shared_ptr<const platform::KnownFolders> folders) {
-  return AppHandle{kIdentifier, std::make_shared<StateRegistry>(), std::move(folders), nullptr,
-                   nullptr};
+app_state::AppHandle handle_for(std::shared_ptr<const platform::KnownFolders> folders) {
+  return app_state::AppHandle{kIdentifier, std::make_shared<app_state::StateRegistry>(),
+                              std::move(folders), nullptr, nullptr};
 }
 
 TEST(SetupApp, MakesTheFoldersOpensTheLogAndRegistersTheThreeStates) {
   quillmar::testing::TempDir temp;
-  const AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path()));
+  const app_state::AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path()));
   ASSERT_TRUE(setup_app(app).ok());
 
   const fs::path data = temp.path() / "data" / kIdentifier;
   EXPECT_TRUE(fs::is_regular_file(data / "events.sqlite3"));
   EXPECT_TRUE(fs::is_directory(data / "art"));
   ASSERT_TRUE(app.state->get<store::EventStore>());
-  EXPECT_EQ(app.state->get<StorePath>()->path, data / "events.sqlite3");
-  const auto paths = app.state->get<ArtPaths>();
+  EXPECT_EQ(app.state->get<app_state::StorePath>()->path, data / "events.sqlite3");
+  const auto paths = app.state->get<app_state::ArtPaths>();
   ASSERT_TRUE(paths);
   const fs::path codex = temp.path() / "home" / ".codex";
   EXPECT_EQ(paths->art_dir, data / "art");
@@ -44,11 +44,11 @@ TEST(SetupApp, MakesTheFoldersOpensTheLogAndRegistersTheThreeStates) {
 
 TEST(SetupApp, FallsBackToTheDataFolderWithoutAProfile) {
   quillmar::testing::TempDir temp;
-  const AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path(), false));
+  const app_state::AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path(), false));
   ASSERT_TRUE(setup_app(app).ok());
   const fs::path codex = temp.path() / "data" / kIdentifier / "codex";
-  EXPECT_EQ(app.state->get<ArtPaths>()->sessions_dir, codex / "sessions");
-  EXPECT_EQ(app.state->get<ArtPaths>()->work_dir, codex / "quillmar-work");
+  EXPECT_EQ(app.state->get<app_state::ArtPaths>()->sessions_dir, codex / "sessions");
+  EXPECT_EQ(app.state->get<app_state::ArtPaths>()->work_dir, codex / "quillmar-work");
 }
 
 TEST(SetupApp, FailsWithTheStoresTextForANewerDatabase) {
@@ -60,7 +60,7 @@ TEST(SetupApp, FailsWithTheStoresTextForANewerDatabase) {
   sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
   sqlite3_close(db);
 
-  const AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path()));
+  const app_state::AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path()));
   auto result = setup_app(app);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(),
@@ -73,7 +73,7 @@ TEST(SetupApp, FailsWhenAFolderCannotBeMade) {
   quillmar::testing::TempDir temp;
   // A file where the data folder's parent should be.
   quillmar::testing::write_file(temp.path() / "data", "not a folder");
-  const AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path()));
+  const app_state::AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path()));
   auto result = setup_app(app);
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().find("(os error "), std::string::npos) << result.error();
@@ -81,9 +81,9 @@ TEST(SetupApp, FailsWhenAFolderCannotBeMade) {
   // A file where the art folder should be: the log is open, the art folder is not.
   quillmar::testing::TempDir second;
   quillmar::testing::write_file(second.path() / "data" / kIdentifier / "art", "not a folder");
-  const AppHandle later = handle_for(std::make_shared<TreeFolders>(second.path()));
+  const app_state::AppHandle later = handle_for(std::make_shared<TreeFolders>(second.path()));
   EXPECT_FALSE(setup_app(later).ok());
-  EXPECT_FALSE(later.state->get<ArtPaths>());
+  EXPECT_FALSE(later.state->get<app_state::ArtPaths>());
 }
 
 class NoFolders final : public platform::KnownFolders {
@@ -92,7 +92,7 @@ class NoFolders final : public platform::KnownFolders {
 };
 
 TEST(SetupApp, FailsWhenTheDataFolderCannotBeResolved) {
-  const AppHandle app = handle_for(std::make_shared<NoFolders>());
+  const app_state::AppHandle app = handle_for(std::make_shared<NoFolders>());
   auto result = setup_app(app);
   ASSERT_FALSE(result.ok());
   EXPECT_TRUE(result.error().starts_with("unknown path")) << result.error();

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-namespace quillmar::shell {
+namespace quillmar::app_state {
 
 // The full path of events.sqlite3.
 struct StorePath {
@@ -19,4 +19,4 @@ struct ArtPaths {
   std::filesystem::path work_dir;      // the agent's working folder
 };
 
-}  // namespace quillmar::shell
+}  // namespace quillmar::app_state

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "src/app_state/state_registry.h"
 #include "src/platform/blocking_pool.h"
 #include "src/platform/known_folders.h"
 #include "src/platform/main_thread.h"
-#include "src/shell/state_registry.h"
 
-namespace quillmar::shell {
+namespace quillmar::app_state {
 
 struct AppHandle {
   std::string identifier;  // names the data folder
@@ -23,4 +23,4 @@ struct AppHandle {
   std::shared_ptr<platform::MainThread> main_thread;
 };
 
-}  // namespace quillmar::shell
+}  // namespace quillmar::app_state

@@ -10,7 +10,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-namespace quillmar::shell {
+namespace quillmar::app_state {
 
 class StateRegistry {
  public:
@@ -42,4 +42,4 @@ class StateRegistry {
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
 
-}  // namespace quillmar::shell
+}  // namespace quillmar::app_state
