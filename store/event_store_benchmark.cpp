@@ -3,9 +3,11 @@
 // Ours: append 10,000 events in batches of 1, 10 and 100 (validation, one
 // transaction, one id lookup and one insert statement per batch),
 // and load_events of those 10,000 (including parsing every payload).
-// Baselines: the same inserts in one transaction with one reused prepared
-// statement, and the same select stepping over the rows. After the runs a
-// summary prints each of ours as a throughput ratio to its baseline.
+// Baselines: plain SQLite with one reused prepared statement doing the same
+// inserts with the same transactions (one per batch, every commit synced),
+// the same inserts in one transaction, and the same select stepping over the
+// rows. After the runs a summary prints each of ours as a throughput ratio
+// to its baselines.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -109,71 +111,105 @@ void BM_Append(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
-// Plain SQLite: same file settings and schema, one transaction, one statement.
-void BM_BaselineInsert(benchmark::State& state) {
-  const auto& all = events();
-  std::vector<std::string> payloads;
-  for (const auto& record : all) {
-    std::string text;
-    write_json_value(record.payload, text);
-    payloads.push_back(std::move(text));
+// Plain SQLite on a new file with the store's settings (busy wait, WAL, the
+// default synchronous mode, so every commit is synced) and its schema.
+class PlainDatabase {
+ public:
+  explicit PlainDatabase(const std::filesystem::path& path) {
+    must(sqlite3_open_v2(path.c_str(), &db_,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                         nullptr) == SQLITE_OK,
+         "open");
+    sqlite3_busy_timeout(db_, 5000);
+    exec("PRAGMA journal_mode = WAL");
+    exec(std::string(kSchemaBatch));
   }
+  ~PlainDatabase() {
+    sqlite3_finalize(insert_);
+    sqlite3_close_v2(db_);
+  }
+  PlainDatabase(const PlainDatabase&) = delete;
+  PlainDatabase& operator=(const PlainDatabase&) = delete;
+
+  void exec(const std::string& sql) {
+    must(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, sql.c_str());
+  }
+
+  // One reused prepared statement, bound straight from the record.
+  void insert(const EventRecord& r, const std::string& payload) {
+    if (insert_ == nullptr) {
+      must(sqlite3_prepare_v2(db_, kInsertEventSql.data(), static_cast<int>(kInsertEventSql.size()),
+                              &insert_, nullptr) == SQLITE_OK,
+           "prepare");
+    }
+    const auto* ai = r.actor.as_ai();
+    sqlite3_bind_text(insert_, 1, r.id.data(), static_cast<int>(r.id.size()), SQLITE_STATIC);
+    sqlite3_bind_text(insert_, 2, r.work_id.data(), static_cast<int>(r.work_id.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_text(insert_, 3, r.context.data(), static_cast<int>(r.context.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_text(insert_, 4, r.type.data(), static_cast<int>(r.type.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(insert_, 5, r.schema_version);
+    sqlite3_bind_text(insert_, 6, r.at.data(), static_cast<int>(r.at.size()), SQLITE_STATIC);
+    if (r.causation_id) {
+      sqlite3_bind_text(insert_, 7, r.causation_id->data(),
+                        static_cast<int>(r.causation_id->size()), SQLITE_STATIC);
+    } else {
+      sqlite3_bind_null(insert_, 7);
+    }
+    sqlite3_bind_text(insert_, 8, ai ? "ai" : "user", -1, SQLITE_STATIC);
+    if (ai) {
+      sqlite3_bind_text(insert_, 9, ai->model.data(), static_cast<int>(ai->model.size()),
+                        SQLITE_STATIC);
+    } else {
+      sqlite3_bind_null(insert_, 9);
+    }
+    sqlite3_bind_text(insert_, 10, payload.data(), static_cast<int>(payload.size()), SQLITE_STATIC);
+    must(sqlite3_step(insert_) == SQLITE_DONE, "insert");
+    sqlite3_reset(insert_);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+};
+
+// The payloads as JSON text, written before the clock runs: plain SQLite is
+// handed text, not values.
+const std::vector<std::string>& payload_texts() {
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> texts;
+    for (const auto& record : events()) {
+      std::string text;
+      write_json_value(record.payload, text);
+      texts.push_back(std::move(text));
+    }
+    return texts;
+  }();
+  return all;
+}
+
+// Plain SQLite with the same transactions as ours: one per batch of the same
+// size, each committed (and so synced) before the next begins. A batch of all
+// 10,000 rows is the bound for any batching: one transaction, one sync.
+void BM_BaselineInsertBatched(benchmark::State& state) {
+  const auto batch_size = static_cast<std::size_t>(state.range(0));
+  const auto& all = events();
+  const auto& payloads = payload_texts();
   for (auto _ : state) {
     state.PauseTiming();
     {
       quillmar::testing::TempDir folder;
-      sqlite3* db = nullptr;
-      must(sqlite3_open_v2(database_in(folder).c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr) == SQLITE_OK,
-           "open");
-      sqlite3_busy_timeout(db, 5000);
-      must(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK,
-           "wal");
-      must(sqlite3_exec(db, std::string(kSchemaBatch).c_str(), nullptr, nullptr, nullptr) ==
-               SQLITE_OK,
-           "schema");
+      PlainDatabase db(database_in(folder));
       state.ResumeTiming();
-
-      must(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
-      sqlite3_stmt* insert = nullptr;
-      must(sqlite3_prepare_v2(db, kInsertEventSql.data(), static_cast<int>(kInsertEventSql.size()),
-                              &insert, nullptr) == SQLITE_OK,
-           "prepare");
-      for (std::size_t i = 0; i < all.size(); ++i) {
-        const EventRecord& r = all[i];
-        const auto* ai = r.actor.as_ai();
-        sqlite3_bind_text(insert, 1, r.id.data(), static_cast<int>(r.id.size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, r.work_id.data(), static_cast<int>(r.work_id.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, r.context.data(), static_cast<int>(r.context.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_text(insert, 4, r.type.data(), static_cast<int>(r.type.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(insert, 5, r.schema_version);
-        sqlite3_bind_text(insert, 6, r.at.data(), static_cast<int>(r.at.size()), SQLITE_STATIC);
-        if (r.causation_id) {
-          sqlite3_bind_text(insert, 7, r.causation_id->data(),
-                            static_cast<int>(r.causation_id->size()), SQLITE_STATIC);
-        } else {
-          sqlite3_bind_null(insert, 7);
+      for (std::size_t at = 0; at < all.size(); at += batch_size) {
+        db.exec("BEGIN DEFERRED");
+        for (std::size_t i = at; i < std::min(at + batch_size, all.size()); ++i) {
+          db.insert(all[i], payloads[i]);
         }
-        sqlite3_bind_text(insert, 8, ai ? "ai" : "user", -1, SQLITE_STATIC);
-        if (ai) {
-          sqlite3_bind_text(insert, 9, ai->model.data(), static_cast<int>(ai->model.size()),
-                            SQLITE_STATIC);
-        } else {
-          sqlite3_bind_null(insert, 9);
-        }
-        sqlite3_bind_text(insert, 10, payloads[i].data(), static_cast<int>(payloads[i].size()),
-                          SQLITE_STATIC);
-        must(sqlite3_step(insert) == SQLITE_DONE, "insert");
-        sqlite3_reset(insert);
+        db.exec("COMMIT");
       }
-      sqlite3_finalize(insert);
-      must(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
-
       state.PauseTiming();
-      sqlite3_close_v2(db);
     }
     state.ResumeTiming();
   }
@@ -243,7 +279,13 @@ void BM_BaselineSelect(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Append)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BaselineInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BaselineInsertBatched)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(kEvents)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BaselineSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -270,14 +312,17 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       const auto o = seconds_.find(ours);
       const auto b = seconds_.find(base);
       if (o == seconds_.end() || b == seconds_.end()) return;
-      std::printf("  %-24s %9.2f ms   baseline %8.2f ms   ratio %.3f%s\n", label, o->second * 1e3,
+      std::printf("  %-22s %9.2f ms   baseline %8.2f ms   ratio %.3f%s\n", label, o->second * 1e3,
                   b->second * 1e3, b->second / o->second, goal);
     };
-    line("append, batches of 1", "BM_Append/1/real_time", "BM_BaselineInsert/real_time", "");
-    line("append, batches of 10", "BM_Append/10/real_time", "BM_BaselineInsert/real_time", "");
-    line("append, batches of 100", "BM_Append/100/real_time", "BM_BaselineInsert/real_time",
-         "   (goal >= 0.5)");
-    line("load_events", "BM_Load/real_time", "BM_BaselineSelect/real_time", "   (goal >= 0.5)");
+    for (const char* size : {"1", "10", "100"}) {
+      const std::string ours = std::string("BM_Append/") + size + "/real_time";
+      std::printf("  append, batches of %s\n", size);
+      line("  same batching", ours, std::string("BM_BaselineInsertBatched/") + size + "/real_time",
+           "   (goal >= 0.9)");
+      line("  one transaction", ours, "BM_BaselineInsertBatched/10000/real_time", "");
+    }
+    line("load_events", "BM_Load/real_time", "BM_BaselineSelect/real_time", "   (goal >= 0.6)");
   }
 
  private:
