@@ -6,6 +6,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "config/app_context.h"
@@ -14,6 +15,7 @@
 #include "src/platform/process_restart.h"
 #include "src/platform/sized_thread.h"
 #include "src/platform/thread_pool.h"
+#include "src/shell/call_gate.h"
 #include "src/shell/command_router.h"
 #include "src/shell/facilities.h"
 #include "src/shell/setup_app.h"
@@ -151,15 +153,31 @@ int run(int argc, char** argv) {
                           desktop.quit(0);
                         }};
   Router router{context->permissions, facilities, app};
+  CallGate gate([&router](platform::CommandCall call) { route_call(router, std::move(call)); });
+
+  // The data folder and the event store are opened off the main thread, so
+  // that a slow disk delays neither the window nor the page (whose web
+  // process waits on the main thread). The page's calls wait at the gate
+  // until the shared state is there; a failure ends the process as before.
+  std::jthread setup_worker([&app, &gate, &desktop] {
+    auto ready = setup_app(app);
+    app.main_thread->post([&gate, &desktop, ready = std::move(ready)] {
+      if (ready) {
+        gate.open();
+        return;
+      }
+      stop("quillmar: the application could not be set up: " + ready.error());
+      desktop.quit(kStartFailure);
+    });
+  });
 
   const int code = desktop.run(
       [&]() -> Result<Unit, std::string> {
         context->assets.setup();
-        auto ready = setup_app(app);
-        if (!ready) stop("quillmar: the application could not be set up: " + ready.error());
-        return ready;
+        return Unit{};
       },
-      [&](platform::CommandCall call) { route_call(router, std::move(call)); });
+      [&gate](platform::CommandCall call) { gate.call(std::move(call)); });
+  setup_worker.join();
 
   if (restart && code == 0) {
     if (auto started = platform::start_new_copy(arguments); !started) {
