@@ -3,18 +3,29 @@
 # display, driven through WebKitWebDriver. Exits non-zero when a check fails.
 #
 #   scripts/e2e-shell.sh [program]          (default: build/release/src/quillmar)
-#   scripts/e2e-shell.sh --bench [program]  runs the start, round-trip and memory
-#                                           benchmark instead of the checks
+#   scripts/e2e-shell.sh --bench [program [probe]]
+#       runs the start, first paint, memory and round-trip benchmark against
+#       the bare window probe instead of the checks (default: the benchmark
+#       build, build/bench/src/quillmar and build/bench/src/bare_window_probe)
+#   scripts/e2e-shell.sh --bench-check [program]
+#       runs the page checker's benchmark in the program's window and in
+#       Chromium
 #
 # A screenshot of the window is left in artifacts/ (not committed).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mode=checks
+default_program="$here/build/release/src/quillmar"
 if [ "${1:-}" = --bench ]; then
   mode=bench
+  default_program="$here/build/bench/src/quillmar"
+  shift
+elif [ "${1:-}" = --bench-check ]; then
+  mode=bench-check
   shift
 fi
-program="$(realpath "${1:-$here/build/release/src/quillmar}")"
+program="$(realpath "${1:-$default_program}")"
+probe="$(realpath "${2:-$(dirname "$program")/bare_window_probe}")"
 artifacts="$here/artifacts"
 mkdir -p "$artifacts"
 
@@ -46,8 +57,14 @@ node_flags=()
 if [ "$(node -e 'process.stdout.write(typeof WebSocket)')" != function ]; then
   node_flags=(--experimental-websocket --no-warnings=ExperimentalWarning)
 fi
-if [ "$mode" = bench ]; then
-  node "${node_flags[@]}" "$here/e2e/shell/shell.bench.mjs" "$program"
+if [ "$mode" = bench-check ]; then
+  (cd "$here/web" && node "${node_flags[@]}" bench/check.engines.mjs "$program")
+elif [ "$mode" = bench ]; then
+  if [ ! -x "$probe" ]; then
+    echo "e2e-shell: no bare window probe at $probe (build with benchmarks on)" >&2
+    exit 2
+  fi
+  node "${node_flags[@]}" "$here/e2e/shell/shell.bench.mjs" "$program" "$probe" "${QUILLMAR_BENCH_ROUNDS:-5}"
 else
   # Every area keeps its own checks; each file starts the program afresh.
   status=0

@@ -5,7 +5,9 @@
 //
 // Needs Node's WebSocket client (node --experimental-websocket on Node 20).
 
-import { sleep } from "./webdriver.mjs";
+import { spawn } from "node:child_process";
+
+import { freePort, sleep } from "./webdriver.mjs";
 
 /** The inspector socket of the first page showing `url`, once it is listed. */
 async function pageSocket(port, url, timeoutMs) {
@@ -90,7 +92,7 @@ export class PageInspector {
 
   /** The value of `expression`, awaited when it is a promise. */
   async evaluate(expression, timeoutMs = 5000) {
-    let reply = await this.send("Runtime.evaluate", { expression, returnByValue: false });
+    let reply = await this.send("Runtime.evaluate", { expression, returnByValue: false }, timeoutMs);
     const value = reply.result?.result;
     if (!reply.error && !reply.result?.wasThrown && value?.className === "Promise") {
       reply = await this.send(
@@ -124,5 +126,32 @@ export class PageInspector {
 
   close() {
     this.socket.close();
+  }
+}
+
+/**
+ * Starts `binary` with the web inspector on (for this run only), waits until
+ * it shows `url`, and hands { page, child, spawnedAt } to `use`; the program
+ * is ended afterwards. `env` is the program's whole environment.
+ */
+export async function withInspectedRun({ binary, args = [], env, url }, use) {
+  const port = await freePort();
+  const spawnedAt = Date.now();
+  const child = spawn(binary, args, {
+    env: { ...env, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` },
+    stdio: "ignore",
+  });
+  const exited = new Promise((resolve) => child.on("exit", resolve));
+  try {
+    const page = await PageInspector.connect(port, url, 30000);
+    try {
+      await page.waitForPage(url, 30000);
+      return await use({ page, child, spawnedAt });
+    } finally {
+      page.close();
+    }
+  } finally {
+    child.kill("SIGTERM");
+    await exited;
   }
 }

@@ -16,7 +16,7 @@ import {
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
-import { PageInspector } from "./inspector.mjs";
+import { PageInspector, withInspectedRun } from "./inspector.mjs";
 import { Driver, freePort, programEnv, sleep, sqlite, tempTree, waitFor } from "./webdriver.mjs";
 
 const PAGE = "quillmar://app/index.html";
@@ -341,26 +341,14 @@ try {
 // folder is checked through two ordinary runs, reached by the inspector.
 await check("the language setting survives a restart", async () => {
   const profile = tempTree("profile");
-  const run = async (expression) => {
-    const port = await freePort();
-    const child = spawn(program, [], {
-      env: programEnv(profile, { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` }),
-      stdio: "ignore",
-    });
-    const exited = new Promise((resolve) => child.on("exit", resolve));
-    try {
-      const page = await PageInspector.connect(port, PAGE);
-      await page.waitForPage(PAGE);
+  const run = (expression) =>
+    withInspectedRun({ binary: program, env: programEnv(profile), url: PAGE }, async ({ page }) => {
       const value = await page.evaluate(expression);
       page.close();
       // Give the web view's storage time to reach the disk.
       await sleep(1500);
       return value;
-    } finally {
-      child.kill("SIGTERM");
-      await exited;
-    }
-  };
+    });
   assert.equal(await run(`localStorage.setItem("quil.lang", "en"); localStorage.getItem("quil.lang")`), "en");
   assert.equal(await run(`localStorage.getItem("quil.lang")`), "en");
   assert.ok(existsSync(join(profile.root, "state", "app.quillmar.desktop")), "no profile folder");

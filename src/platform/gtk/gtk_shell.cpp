@@ -10,6 +10,7 @@
 #include "src/platform/gtk/asset_scheme.h"
 #include "src/platform/gtk/bridge_script.h"
 #include "src/platform/gtk/glib_main_thread.h"
+#include "src/platform/gtk/render_policy.h"
 #include "src/platform/gtk/reply_responder.h"
 #include "src/platform/gtk/sheet_printing.h"
 
@@ -34,8 +35,9 @@ bool is_external_link(std::string_view uri) {
 
 class GtkShell final : public DesktopShell {
  public:
-  explicit GtkShell(ShellSpec spec)
+  GtkShell(ShellSpec spec, RenderPolicy render)
       : spec_(std::move(spec)),
+        render_(render),
         main_thread_(std::make_shared<GlibMainThread>()),
         channels_(PageChannels::make(main_thread_)) {}
 
@@ -148,6 +150,12 @@ class GtkShell final : public DesktopShell {
                                          "network-session", session, "user-content-manager",
                                          content_.get(), "is-controlled-by-automation",
                                          spec_.automation ? TRUE : FALSE, nullptr));
+    // A test driver's capture of the view never completes while the view
+    // does not accelerate (WebKitGTK 2.50), so automated runs keep the default.
+    if (render_ == RenderPolicy::software && !spec_.automation) {
+      webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
+                                                       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     // The window owns the view; once it is gone, nothing reaches for it.
     g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
     channels_->attach([this](const std::string& script) { run_in_own_page(script); });
@@ -258,6 +266,7 @@ class GtkShell final : public DesktopShell {
   }
 
   ShellSpec spec_;
+  RenderPolicy render_;
   std::shared_ptr<GlibMainThread> main_thread_;
   std::shared_ptr<PageChannels> channels_;
   ReadyHook on_ready_;
@@ -274,12 +283,13 @@ class GtkShell final : public DesktopShell {
 }  // namespace
 
 Result<std::unique_ptr<DesktopShell>, std::string> make_desktop_shell(ShellSpec spec) {
+  const RenderPolicy render = choose_render_policy();
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
     return Err(std::string("cannot open the display") +
                (display != nullptr ? std::string(" ") + display : std::string()));
   }
-  return std::unique_ptr<DesktopShell>(std::make_unique<GtkShell>(std::move(spec)));
+  return std::unique_ptr<DesktopShell>(std::make_unique<GtkShell>(std::move(spec), render));
 }
 
 }  // namespace quillmar::platform

@@ -1,0 +1,71 @@
+// The floor for the program's start-up and memory: a bare GTK window with a
+// web view, the same asset scheme and window size, the same drawing policy
+// and a tiny page, with nothing of the program's own. The shell benchmark
+// starts it beside the program and reports the program against it.
+//
+//   bare_window_probe [profile folder]
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "src/platform/gtk/asset_scheme.h"
+#include "src/platform/gtk/render_policy.h"
+
+namespace {
+
+using quillmar::platform::ServedAsset;
+
+constexpr std::string_view kPage =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>probe</title>"
+    "<script type=\"module\">document.body.textContent = \"ready\";</script>"
+    "</head><body></body></html>";
+
+std::optional<ServedAsset> tiny_page(std::string_view path) {
+  if (path != "/index.html") return std::nullopt;
+  return ServedAsset{"text/html", std::vector<std::uint8_t>(kPage.begin(), kPage.end())};
+}
+
+struct Probe {
+  quillmar::platform::RenderPolicy policy;
+  std::optional<std::string> profile;
+};
+
+void activate(GtkApplication* app, gpointer data) {
+  const auto* probe = static_cast<const Probe*>(data);
+  WebKitWebContext* context = webkit_web_context_new();
+  quillmar::platform::register_asset_scheme(context, "quillmar", "app", tiny_page);
+  WebKitNetworkSession* session =
+      probe->profile ? webkit_network_session_new(probe->profile->c_str(),
+                                                  (*probe->profile + "/cache").c_str())
+                     : webkit_network_session_get_default();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "network-session", session, nullptr));
+  if (probe->policy == quillmar::platform::RenderPolicy::software) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_window_set_default_size(window, 1320, 860);
+  gtk_window_set_child(window, GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, "quillmar://app/index.html");
+  gtk_window_present(window);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Probe probe{quillmar::platform::choose_render_policy(), std::nullopt};
+  if (argc > 1) probe.profile = argv[1];
+  GtkApplication* app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
+  g_signal_connect(app, "activate", G_CALLBACK(activate), &probe);
+  char name[] = "bare_window_probe";
+  char* args[] = {name, nullptr};
+  const int status = g_application_run(G_APPLICATION(app), 1, args);
+  g_object_unref(app);
+  return status;
+}
