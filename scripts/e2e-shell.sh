@@ -58,7 +58,7 @@ if [ "$(node -e 'process.stdout.write(typeof WebSocket)')" != function ]; then
   node_flags=(--experimental-websocket --no-warnings=ExperimentalWarning)
 fi
 if [ "$mode" = bench-check ]; then
-  (cd "$here/web" && node "${node_flags[@]}" bench/check.engines.mjs "$program")
+  (cd "$here/web" && node "${node_flags[@]}" --import tsx bench/check.engines.mjs "$program")
 elif [ "$mode" = bench ]; then
   if [ ! -x "$probe" ]; then
     echo "e2e-shell: no bare window probe at $probe (build with benchmarks on)" >&2
