@@ -67,17 +67,14 @@ async function runPhases(evaluate, collect) {
 
 function inProgram(code) {
   const tree = tempTree("check-bench");
-  return withInspectedRun(
-    { binary: program, env: programEnv(tree), url: PAGE },
-    async ({ page }) => {
-      await page.evaluate(`${code}; true`, 30000);
-      await page.send("Heap.enable", {});
-      return runPhases(
-        (expression) => page.evaluate(expression, 120000),
-        () => page.send("Heap.gc", {}, 30000),
-      );
-    },
-  );
+  return withInspectedRun({ binary: program, env: programEnv(tree), url: PAGE }, async ({ page }) => {
+    await page.evaluate(`${code}; true`, 30000);
+    await page.send("Heap.enable", {});
+    return runPhases(
+      (expression) => page.evaluate(expression, 120000),
+      () => page.send("Heap.gc", {}, 30000),
+    );
+  });
 }
 
 async function inChromium(code) {

@@ -72,7 +72,9 @@ export function createCheckBench(pageCount = 200): CheckBench {
       };
       const one = freshCopy(work);
       checkNemu(one);
-      const each = edits(one).map((edited) => timed(() => checkNemu(edited))).slice(WARM_UP);
+      const each = edits(one)
+        .map((edited) => timed(() => checkNemu(edited)))
+        .slice(WARM_UP);
       const two = freshCopy(work);
       checkNemu(two);
       const series = edits(two);
