@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/glib_ptr.h"
 #include "src/platform/gtk/asset_scheme.h"
 #include "src/platform/gtk/render_policy.h"
 
@@ -30,21 +31,28 @@ std::optional<ServedAsset> tiny_page(std::string_view path) {
   return ServedAsset{"text/html", std::vector<std::uint8_t>(kPage.begin(), kPage.end())};
 }
 
+// The web context and the session live as long as the process, like the
+// program's own.
 struct Probe {
   quillmar::platform::RenderPolicy policy;
   std::optional<std::string> profile;
+  quillmar::GObjectPtr<WebKitWebContext> context;
+  quillmar::GObjectPtr<WebKitNetworkSession> session;
 };
 
 void activate(GtkApplication* app, gpointer data) {
-  const auto* probe = static_cast<const Probe*>(data);
-  WebKitWebContext* context = webkit_web_context_new();
-  quillmar::platform::register_asset_scheme(context, "quillmar", "app", tiny_page);
+  auto* probe = static_cast<Probe*>(data);
+  probe->context.reset(webkit_web_context_new());
+  quillmar::platform::register_asset_scheme(probe->context.get(), "quillmar", "app", tiny_page);
+  if (probe->profile) {
+    probe->session.reset(
+        webkit_network_session_new(probe->profile->c_str(), (*probe->profile + "/cache").c_str()));
+  }
   WebKitNetworkSession* session =
-      probe->profile ? webkit_network_session_new(probe->profile->c_str(),
-                                                  (*probe->profile + "/cache").c_str())
-                     : webkit_network_session_get_default();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "network-session", session, nullptr));
+      probe->session ? probe->session.get() : webkit_network_session_get_default();
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", probe->context.get(),
+                                   "network-session", session, nullptr));
   if (probe->policy == quillmar::platform::RenderPolicy::software) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -59,13 +67,11 @@ void activate(GtkApplication* app, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Probe probe{quillmar::platform::choose_render_policy(), std::nullopt};
+  Probe probe{quillmar::platform::choose_render_policy(), std::nullopt, nullptr, nullptr};
   if (argc > 1) probe.profile = argv[1];
-  GtkApplication* app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
-  g_signal_connect(app, "activate", G_CALLBACK(activate), &probe);
+  quillmar::GObjectPtr<GtkApplication> app(gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE));
+  g_signal_connect(app.get(), "activate", G_CALLBACK(activate), &probe);
   char name[] = "bare_window_probe";
   char* args[] = {name, nullptr};
-  const int status = g_application_run(G_APPLICATION(app), 1, args);
-  g_object_unref(app);
-  return status;
+  return g_application_run(G_APPLICATION(app.get()), 1, args);
 }
