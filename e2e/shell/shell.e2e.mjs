@@ -17,7 +17,7 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { PageInspector, withInspectedRun } from "./inspector.mjs";
-import { Driver, freePort, programEnv, sleep, sqlite, tempTree, waitFor } from "./webdriver.mjs";
+import { Driver, checkRunner, freePort, programEnv, sleep, sqlite, tempTree, waitFor } from "./webdriver.mjs";
 
 const PAGE = "quillmar://app/index.html";
 
@@ -32,18 +32,7 @@ mkdirSync(artifacts, { recursive: true });
 // containers it cannot reach the driver's inspector socket.
 const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
 
-let failures = 0;
-let passes = 0;
-async function check(name, body) {
-  try {
-    await body();
-    passes++;
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    failures++;
-    console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
-  }
-}
+const { check, finish } = checkRunner("shell");
 
 const event = (id) => ({
   id,
@@ -406,5 +395,4 @@ await check("a restart request starts a new copy and ends this one", async () =>
   }
 });
 
-console.log(`shell: ${passes} passed, ${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+finish();

@@ -208,3 +208,25 @@ export function sqlite(file, sql) {
 }
 
 export { sleep };
+
+/** Named checks run one after another, one printed line each; `finish` ends the process with their verdict. */
+export function checkRunner(area) {
+  let failures = 0;
+  let passes = 0;
+  return {
+    async check(name, body) {
+      try {
+        await body();
+        passes++;
+        console.log(`ok   ${name}`);
+      } catch (error) {
+        failures++;
+        console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
+      }
+    },
+    finish() {
+      console.log(`${area}: ${passes} passed, ${failures} failed`);
+      process.exit(failures === 0 ? 0 : 1);
+    },
+  };
+}

@@ -77,14 +77,15 @@ describe("PageView", () => {
     expect(container.querySelector(".pframe polygon")!.getAttribute("stroke-width")).toBe("4.2");
   });
 
-  it.each<[StageView, boolean, string[]]>([
-    ["doc", true, []],
-    ["frames", false, ["2", "1"]],
-    ["check", false, ["2", "1"]],
-    ["art", true, ["バストアップ・水平", "バストアップ・水平"]],
-    ["press", true, []],
-  ])("in the %s view draws letters: %s, marks %j", (view, letters, marks) => {
+  it.each<[StageView, boolean, string[], string]>([
+    ["doc", true, [], "hidden"],
+    ["frames", false, ["2", "1"], "hidden"],
+    ["check", false, ["2", "1"], "hidden"],
+    ["art", true, ["バストアップ・水平", "バストアップ・水平"], "hidden"],
+    ["press", true, [], "visible"],
+  ])("in the %s view draws letters: %s, marks %j, overflow %s", (view, letters, marks, overflow) => {
     const { container } = draw({ view });
+    expect((container.querySelector(".page") as HTMLElement).style.overflow).toBe(overflow);
     expect(container.querySelector(".letters") !== null).toBe(letters);
     expect([...container.querySelectorAll(".pmarks > *")].map((m) => m.textContent)).toEqual(marks);
   });
