@@ -1,7 +1,10 @@
 // Shared set-up for the page's browser tests: serves the built page with
 // Vite's preview server and drives Debian's Chromium through playwright-core.
+import { mkdirSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type Page } from "playwright-core";
 import { preview, type PreviewServer } from "vite";
+import { afterAll, beforeAll } from "vitest";
 
 export const chromiumPath = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
 
@@ -50,4 +53,23 @@ export async function startHarness(
       await new Promise<void>((resolve) => server.httpServer.close(() => resolve()));
     },
   };
+}
+
+/** Where the browser tests leave their screenshots: artifacts/ at the repository root. */
+export function artifactsFolder(): string {
+  const folder = fileURLToPath(new URL("../../artifacts/", import.meta.url));
+  mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
+/** One harness for the whole test file, started before its tests and closed after them. */
+export function sharedHarness(): () => PageHarness {
+  let harness: PageHarness | undefined;
+  beforeAll(async () => {
+    harness = await startHarness();
+  }, 60_000);
+  afterAll(async () => {
+    await harness?.close();
+  });
+  return () => harness!;
 }

@@ -1,35 +1,25 @@
 // The chat pane and the guide chat in Chromium against the built page: text
 // from every outside source stays text, input-method composition never sends,
 // and what a user sees, with screenshots in artifacts/.
-import { mkdirSync, readFileSync } from "node:fs";
-import { fileURLToPath } from "node:url";
+import { readFileSync } from "node:fs";
 import type { Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { laidOutSamples } from "../core/samples";
 import { SHELL_BRIDGE_SCRIPT } from "../core/testing/fakeShell";
-import { startHarness, type PageHarness } from "./browser";
+import { artifactsFolder, sharedHarness } from "./browser";
 
-const artifacts = fileURLToPath(new URL("../../artifacts/", import.meta.url));
-let harness: PageHarness;
-
-beforeAll(async () => {
-  mkdirSync(artifacts, { recursive: true });
-  harness = await startHarness();
-}, 60_000);
-
-afterAll(async () => {
-  await harness?.close();
-});
+const artifacts = artifactsFolder();
+const harness = sharedHarness();
 
 async function open(options: { scheme?: "light" | "dark"; lang?: "ja" | "en"; init?: string } = {}) {
-  const page = await harness.newPage();
+  const page = await harness().newPage();
   await page.setViewportSize({ width: 1320, height: 860 });
   await page.emulateMedia({ colorScheme: options.scheme ?? "light" });
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.addInitScript(`localStorage.setItem("quil.lang", ${JSON.stringify(options.lang ?? "ja")});`);
   if (options.init) await page.addInitScript(options.init);
-  await page.goto(harness.baseUrl);
+  await page.goto(harness().baseUrl);
   await page.waitForSelector(".composer textarea");
   return { page, errors };
 }
