@@ -2,16 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { EventRecord } from "./events";
 import { letterListOf, sameLetter } from "./letterList";
 import { initialWork, laidOutSamples } from "./samples";
-import {
-  eventTimeText,
-  pageReportOf,
-  panelLines,
-  panelRowTail,
-  paragraphsOf,
-  pullOfPage,
-  recentEvents,
-} from "./stagePane";
-import { checkNemu } from "./check";
+import { eventTimeText, panelLines, panelRowTail, paragraphsOf, pullOfPage, recentEvents } from "./stagePane";
 import { cameraLabel } from "./labels";
 
 const event = (n: number): EventRecord =>
@@ -87,15 +78,6 @@ describe("pullOfPage", () => {
     const empty = { panels: [], metrics: { ...initialWork.pages[0]!.metrics, bleed: 0 } };
     expect(pullOfPage(empty, "ja")).toBe("");
     expect(pullOfPage({ panels: [], metrics: undefined as never }, "ja")).toBe("");
-  });
-});
-
-describe("pageReportOf", () => {
-  it("finds a page's report by its number", () => {
-    const report = checkNemu(initialWork);
-    expect(pageReportOf(report, 3)?.page).toBe(3);
-    expect(pageReportOf(report, 9)).toBeNull();
-    expect(pageReportOf(report, null)).toBeNull();
   });
 });
 

@@ -1,8 +1,7 @@
 // What the stage pane and its views show, worked out from the state: the
 // latest events, an event's time, the rows about a panel, a page's pull and
-// its report. Pure values; the views only draw them.
+// the paragraphs of a text. Pure values; the views only draw them.
 
-import type { CheckReport, PageReport } from "./check";
 import type { EventRecord } from "./events";
 import { cameraLabel } from "./labels";
 import { oneLine } from "./letterList";
@@ -65,12 +64,6 @@ export function pullOfPage(page: Pick<NemuPage, "panels" | "metrics">, lang: Lan
   const bleed = page.metrics?.bleed;
   if (typeof bleed === "number" && bleed > 0) text += fillText("bleedCount", { count: bleed }, lang);
   return text;
-}
-
-/** The report of one page number, or null. */
-export function pageReportOf(report: CheckReport, pageNo: number | null | undefined): PageReport | null {
-  if (pageNo === null || pageNo === undefined) return null;
-  return report.pages.find((entry) => entry.page === pageNo) ?? null;
 }
 
 /** Paragraphs of a text written with blank lines between them. */
