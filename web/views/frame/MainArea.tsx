@@ -3,7 +3,7 @@ import type { GuideChat } from "../../core/guide";
 import type { Studio } from "../../core/studio";
 import { useStore } from "../kit";
 import { ChatPane } from "../chat";
-import { StagePane } from "./placeholders/StagePane";
+import { StagePane } from "../stages/StagePane";
 import { WorkHeader } from "./WorkHeader";
 
 export interface MainAreaProps {

@@ -19,38 +19,6 @@ vi.mock("../page/PageView", async (importOriginal) => {
   };
 });
 
-// Until the stage pane is in place, a stage slot that draws the current spread
-// from its own slice of the state, as the stage pane does.
-vi.mock("./placeholders/StagePane", async () => {
-  const { SpreadView } = await import("../page/SpreadView");
-  const { shallowEqual, useStore } = await import("../kit");
-  const { stageViews } = await import("../../core/studio");
-  return {
-    StagePane: ({ studio }: { studio: import("../../core/studio").Studio }) => {
-      const s = useStore(
-        studio.state,
-        (s) => ({ nemu: s.nemu, spread: s.spread, twoPage: s.twoPage, stage: s.stage }),
-        shallowEqual,
-      );
-      return (
-        <section className="pane">
-          <SpreadView
-            pages={s.nemu.pages}
-            characters={s.nemu.characters}
-            spread={s.spread}
-            twoPage={s.twoPage}
-            direction={s.nemu.meta.direction}
-            pageSize={s.nemu.meta.pageSize}
-            writingMode={s.nemu.meta.writingMode}
-            view={stageViews[s.stage]}
-            maxHeight={360}
-          />
-        </section>
-      );
-    },
-  };
-});
-
 let restore: () => void;
 beforeEach(() => {
   restore = fixedElementSize(800, 600);
