@@ -5,13 +5,12 @@
 //
 //   node --experimental-websocket e2e/shell/frame.e2e.mjs <program> <artifacts folder>
 
-import { spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
-import { PageInspector } from "./inspector.mjs";
-import { Driver, freePort, programEnv, sleep, sqlite, tempTree, waitFor } from "./webdriver.mjs";
+import { withInspectedRun } from "./inspector.mjs";
+import { Driver, checkRunner, programEnv, sleep, sqlite, tempTree, waitFor } from "./webdriver.mjs";
 
 const PAGE = "quillmar://app/index.html";
 
@@ -26,16 +25,7 @@ mkdirSync(artifacts, { recursive: true });
 // containers it cannot reach the driver's inspector socket.
 const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
 
-let failures = 0;
-async function check(name, body) {
-  try {
-    await body();
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    failures++;
-    console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
-  }
-}
+const { check, finish } = checkRunner("frame");
 
 /** A fresh tree whose GTK settings ask for the light or the dark variant. */
 function treeFor(label, scheme) {
@@ -139,26 +129,12 @@ for (const scheme of ["light", "dark"]) {
 // checked through two ordinary runs of one profile, reached by the inspector.
 await check("the language chosen in the frame survives a restart", async () => {
   const tree = treeFor("frame-restart", "light");
-  const run = async (body) => {
-    const port = await freePort();
-    const child = spawn(program, [], {
-      env: programEnv(tree, { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` }),
-      stdio: "ignore",
-    });
-    const exited = new Promise((resolve) => child.on("exit", resolve));
-    try {
-      const page = await PageInspector.connect(port, PAGE);
-      await page.waitForPage(PAGE);
+  const run = (body) =>
+    withInspectedRun({ binary: program, env: programEnv(tree), url: PAGE }, async ({ page }) => {
       const shown = async () => page.evaluate(`(() => { ${frameState} })()`);
       await waitFor(async () => (await shown())?.path ?? null, 20000);
-      const value = await body(page, shown);
-      page.close();
-      return value;
-    } finally {
-      child.kill("SIGTERM");
-      await exited;
-    }
-  };
+      return body(page, shown);
+    });
   const before = await run(async (page, shown) => {
     await page.evaluate(
       `[...document.querySelectorAll(".langswitch button")].find((b) => b.lang === "en").click(); 0`,
@@ -175,7 +151,4 @@ await check("the language chosen in the frame survives a restart", async () => {
   assert.equal(after.count, "Record: 0");
 });
 
-if (failures > 0) {
-  console.log(`${failures} frame check(s) failed`);
-  process.exit(1);
-}
+finish();
