@@ -4,6 +4,7 @@ import { mkdirSync, readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startersIn } from "../core/guide";
 import { SHELL_BRIDGE_SCRIPT } from "../core/testing/fakeShell";
 import { startHarness, type PageHarness } from "./browser";
 
@@ -58,6 +59,22 @@ describe("the frame in a browser", () => {
       expect(errors).toEqual([]);
       await page.close();
     }
+  });
+
+  it.each([
+    ["check", "check"],
+    ["Check", "layout"],
+    ["draft", "layout"],
+  ])("opens on the stage the address names exactly (?stage=%s → %s)", async (param, stage) => {
+    // The guide's starter questions follow the stage the studio is on.
+    const { page } = await open({ query: `?stage=${param}` });
+    await page.evaluate(() => localStorage.setItem("quil.lang", "en"));
+    await page.reload();
+    await page.click(".qz-guide-launch");
+    await page.waitForSelector(".qz-guide-starters .qz-chip");
+    const chips = await page.$$eval(".qz-guide-starters .qz-chip", (all) => all.map((b) => b.textContent));
+    expect(chips).toEqual(startersIn(stage, "en"));
+    await page.close();
   });
 
   it("switches works and language, and keeps the language across a reload", async () => {
