@@ -6,15 +6,14 @@
 //
 //   node --experimental-websocket e2e/shell/page.e2e.mjs <program> <artifacts folder>
 
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import assert from "node:assert/strict";
 
 import { Driver, checkRunner, programEnv, tempTree, waitFor } from "./webdriver.mjs";
+import { realInput, windowOrigin } from "./xinput.mjs";
 
 const [program, artifacts] = process.argv.slice(2);
 if (!program || !artifacts) {
@@ -56,27 +55,7 @@ async function serveFixture() {
   };
 }
 
-// This WebDriver cannot simulate input in the program, so the checks type and
-// drag with real X input events on the test display (XTEST).
-const helpers = mkdtempSync(join(tmpdir(), "quillmar-xinput-"));
-const xinputTool = join(helpers, "xinput");
-execFileSync("cc", [
-  "-O1",
-  "-o",
-  xinputTool,
-  fileURLToPath(new URL("xinput.c", import.meta.url)),
-  "-l:libXtst.so.6",
-  "-l:libX11.so.6",
-]);
-const xinput = (...steps) => execFileSync(xinputTool, steps.map(String));
-
-/** Where the window's top-left corner lies on the screen. */
-function windowOrigin() {
-  const info = execFileSync("xwininfo", ["-name", "quillmar"], { encoding: "utf8" });
-  const x = Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)?.[1]);
-  const y = Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)?.[1]);
-  return { x, y };
-}
+const { xinput, remove: removeInputTool } = realInput();
 
 const tree = tempTree("page");
 const driver = await Driver.start(programEnv(tree, harnessEnv));
@@ -322,7 +301,7 @@ try {
 } finally {
   fixture?.stop();
   driver.stop();
-  rmSync(helpers, { recursive: true, force: true });
+  removeInputTool();
 }
 
 finish();

@@ -1,0 +1,145 @@
+// The chat pane and the guide chat in the real window (WebKitGTK under Xvfb),
+// driven through WebKitWebDriver with real X keys: the guide opened, a
+// starter asked, a question handed over into the studio chat, a line typed,
+// a proposal taken; every decision checked in events.sqlite3 with its actor.
+// Screenshots go to the artifacts folder.
+//
+//   node --experimental-websocket e2e/shell/chat.e2e.mjs <program> <artifacts folder>
+
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import assert from "node:assert/strict";
+
+import { Driver, checkRunner, programEnv, sqlite, tempTree, waitFor } from "./webdriver.mjs";
+import { realInput, windowOrigin } from "./xinput.mjs";
+
+const [program, artifacts] = process.argv.slice(2);
+if (!program || !artifacts) {
+  console.error("usage: chat.e2e.mjs <program> <artifacts folder>");
+  process.exit(2);
+}
+
+// Only the test harness turns the web process sandbox off: inside these
+// containers it cannot reach the driver's inspector socket.
+const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
+const { check, finish } = checkRunner("chat");
+
+const { xinput, remove: removeInputTool } = realInput();
+const ENTER = "ff0d";
+
+/** Events of the store as "type actor_kind actor_model" lines, oldest first. */
+const storedEvents = (database) =>
+  sqlite(database, "SELECT type || ' ' || actor_kind || ' ' || ifnull(actor_model, '-') FROM events ORDER BY rowid")
+    .split("\n")
+    .filter(Boolean);
+
+const tree = tempTree("chat");
+const database = join(tree.dataDir, "events.sqlite3");
+const driver = await Driver.start(programEnv(tree, harnessEnv));
+try {
+  const session = await driver.newSession(program);
+  const run = (body, args = []) => session.executeAsync(body, args);
+  const click = (selector) =>
+    session.execute(
+      `const el = document.querySelector(arguments[0]);
+       if (!el) throw new Error("nothing at " + arguments[0]); el.click();`,
+      [selector],
+    );
+  /** Puts `text` into the field as typed text would arrive, and gives it the focus. */
+  const fill = (selector, text) =>
+    session.execute(
+      `const field = document.querySelector(arguments[0]);
+       const proto = Object.getPrototypeOf(field);
+       Object.getOwnPropertyDescriptor(proto, "value").set.call(field, arguments[1]);
+       field.dispatchEvent(new Event("input", { bubbles: true }));
+       field.focus();`,
+      [selector, text],
+    );
+  /** A real Enter key; without a window manager the keyboard follows the pointer, so it rests on the window. */
+  const pressEnter = () => {
+    const origin = windowOrigin();
+    xinput("move", origin.x + 5, origin.y + 5, "key", ENTER);
+  };
+  const userLines = () =>
+    session.execute(`return [...document.querySelectorAll(".messages .msg.user")].map((m) => m.textContent);`);
+  const screenshot = async (name) => {
+    await run(
+      "await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));",
+    );
+    writeFileSync(join(artifacts, name), Buffer.from(await session.request("GET", "/screenshot"), "base64"));
+  };
+
+  await waitFor(
+    () =>
+      session.execute(
+        `return document.querySelector(".store-line code")?.textContent?.endsWith("events.sqlite3") || null;`,
+      ),
+    20000,
+  );
+
+  await check("the guide answers a starter and hands a question over into the studio chat", async () => {
+    await click(".qz-guide-launch");
+    await waitFor(() => session.execute(`return document.querySelector(".qz-guide-chat") ? true : null;`));
+    const starter = await session.execute(`return document.querySelector(".qz-chip").textContent;`);
+    await click(".qz-chip");
+    const answered = await waitFor(() =>
+      session.execute(`return document.querySelector(".qz-msg.qz-assistant")?.textContent || null;`),
+    );
+    assert.equal(starter, "どこで何ができますか");
+    assert.match(answered, /左のチャット/);
+
+    const question = "このコマは弱い？";
+    await fill(".qz-guide-chat-input textarea", question);
+    pressEnter();
+    const link = await waitFor(() =>
+      session.execute(`return document.querySelector(".qz-app-link")?.textContent || null;`),
+    );
+    assert.equal(link, "左のチャットへ引き渡す →");
+    assert.equal(await session.execute(`return document.querySelector(".qz-guide-chat-input textarea").value;`), "");
+    await screenshot("chat-window-guide-handover-ja.png");
+
+    await click(".qz-app-link");
+    const lines = await waitFor(async () => {
+      const shown = await userLines();
+      return shown.at(-1) === question ? shown : null;
+    });
+    assert.ok(lines, "the question never reached the studio chat");
+    assert.equal(
+      await session.execute(`return document.querySelector(".qz-guide-chat") ? "open" : "closed";`),
+      "closed",
+    );
+    // "弱い" takes the redo route: the rejection is the user's, the redraw the agent's.
+    const stored = await waitFor(() => (storedEvents(database).length === 2 ? storedEvents(database) : null));
+    assert.deepEqual(stored, ["panel_rejected user -", "art_regenerated ai gpt-5-codex"]);
+  });
+
+  await check("typing a line and pressing Enter says it once", async () => {
+    const before = (await userLines()).length;
+    await fill(".composer textarea", "分担は？");
+    pressEnter();
+    const lines = await waitFor(async () => {
+      const shown = await userLines();
+      return shown.length > before ? shown : null;
+    });
+    assert.deepEqual(lines.slice(before), ["分担は？"]);
+    assert.equal(await session.execute(`return document.querySelector(".composer textarea").value;`), "");
+  });
+
+  await check("taking the opening proposal records it once, as the user's, and marks it taken", async () => {
+    await click(".prop .acts .pill.go");
+    const acts = await waitFor(() =>
+      session.execute(`const acts = [...document.querySelectorAll(".messages .msg")[1].querySelectorAll(".acts button")];
+        return acts.every((b) => b.disabled) ? acts.map((b) => b.textContent) : null;`),
+    );
+    assert.deepEqual(acts, ["✓ この割りで進める", "もう少し間が欲しい"]);
+    const stored = await waitFor(() => (storedEvents(database).length === 3 ? storedEvents(database) : null));
+    assert.equal(stored.at(-1), "page_divided user -");
+    await screenshot("chat-window-proposal-taken-ja.png");
+  });
+
+  await session.close();
+} finally {
+  driver.stop();
+  removeInputTool();
+}
+finish();
