@@ -11,7 +11,7 @@ debian_packages=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libsimdjson-dev
   libglib2.0-dev libsodium-dev libbrotli-dev
   libgtk-4-dev libwebkitgtk-6.0-dev webkit2gtk-driver
-  xvfb xauth x11-utils libxtst6 imagemagick fonts-noto-cjk poppler-utils
+  xvfb xauth x11-utils libxtst6 imagemagick fonts-noto-cjk fonts-noto-color-emoji poppler-utils
   chromium
 )
 # Node.js may come from elsewhere with its own npm; take Debian's only when absent.
