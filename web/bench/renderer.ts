@@ -5,11 +5,18 @@
 //
 //   npx tsx bench/renderer.ts
 
+import { cpus, loadavg } from "node:os";
 import { startFixture } from "../e2e/fixture/harness";
 
 const ms = (v: number) => `${v.toFixed(2)} ms`;
 
 const harness = await startFixture();
+// Shared machines make these times swing; the load says how busy this one was.
+console.log(
+  `load average ${loadavg()
+    .map((l) => l.toFixed(1))
+    .join(" ")} on ${cpus().length} CPUs`,
+);
 try {
   const page = await harness.newPage({ viewport: { width: 1320, height: 900 } });
   await page.goto(`${harness.baseUrl}index.html`);

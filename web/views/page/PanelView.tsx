@@ -1,7 +1,7 @@
 import { memo, type KeyboardEvent } from "react";
 import { cameraLabel } from "../../core/labels";
 import type { Panel } from "../../core/nemu";
-import { clipPathText, panelMarks, type LayerPlan, type PanelPlan } from "../../core/render";
+import { clipPathText, panelMarks, viewTraits, type LayerPlan, type PanelPlan } from "../../core/render";
 import type { StageView } from "../../core/studio";
 import type { Lang } from "../../core/texts";
 import { FrameSvg } from "./FrameSvg";
@@ -95,7 +95,7 @@ export const PanelView = memo(function PanelView(props: PanelViewProps) {
           </span>
         ))}
       </div>
-      {view === "check" && props.flags > 0 ? <span className="flag">{props.flags}</span> : null}
+      {viewTraits[view].flags && props.flags > 0 ? <span className="flag">{props.flags}</span> : null}
     </div>
   );
 });
