@@ -1,7 +1,8 @@
 // The chat pane and the guide chat in the real window (WebKitGTK under Xvfb),
 // driven through WebKitWebDriver with real X keys: the guide opened, a
 // starter asked, a question handed over into the studio chat, a line typed,
-// a proposal taken; every decision checked in events.sqlite3 with its actor.
+// a proposal taken, a flag allowed with a reason; every decision checked in
+// events.sqlite3 with its actor.
 // Screenshots go to the artifacts folder.
 //
 //   node --experimental-websocket e2e/shell/chat.e2e.mjs <program> <artifacts folder>
@@ -59,6 +60,16 @@ try {
   const pressEnter = () => {
     const origin = windowOrigin();
     xinput("move", origin.x + 5, origin.y + 5, "key", ENTER);
+  };
+  /** Where the page's top-left corner lies on the screen: the window's own frame comes first. */
+  const pageOrigin = async () => {
+    const origin = windowOrigin();
+    await session.execute(`window.seenPointer = null;
+      window.addEventListener("pointermove", (e) => { window.seenPointer = { x: e.clientX, y: e.clientY }; }, { once: true });`);
+    xinput("move", origin.x + 300, origin.y + 300);
+    const seen = await waitFor(() => session.execute(`return window.seenPointer;`));
+    assert.ok(seen, "the page saw no pointer");
+    return { x: origin.x + 300 - seen.x, y: origin.y + 300 - seen.y };
   };
   const userLines = () =>
     session.execute(`return [...document.querySelectorAll(".messages .msg.user")].map((m) => m.textContent);`);
@@ -135,6 +146,56 @@ try {
     const stored = await waitFor(() => (storedEvents(database).length === 3 ? storedEvents(database) : null));
     assert.equal(stored.at(-1), "page_divided user -");
     await screenshot("chat-window-proposal-taken-ja.png");
+  });
+
+  await check("a flag allowed with a reason is recorded with its reason, as the user's", async () => {
+    // The sample pages pass every check: the balloon of the bleeding panel
+    // p1-1 dragged to the page's top edge leaves the plate, and page 1 gets a flag.
+    await fill(".composer textarea", "写植を見たい");
+    pressEnter();
+    const from = await waitFor(() =>
+      session.execute(`
+        const panel = document.querySelector('.pane.stages [data-page="1"] [data-panel="p1-1"]');
+        const balloon = document.querySelector('.pane.stages [data-page="1"] .letters.editable .balloon');
+        if (!panel || !balloon) return null;
+        const b = balloon.getBoundingClientRect();
+        const p = document.querySelector('.pane.stages [data-page="1"]').getBoundingClientRect();
+        return { x: b.left + b.width / 2, y: b.top + b.height / 2, top: p.top + 2 };`),
+    );
+    assert.ok(from, "no balloon to move on the lettering stage");
+    const page = await pageOrigin();
+    const x = Math.round(page.x + from.x);
+    const y = Math.round(page.y + from.y);
+    const top = Math.round(page.y + from.top);
+    xinput("move", x, y, "down", "move", x, y - 10, "move", x, Math.round((y + top) / 2), "move", x, top, "up");
+    await waitFor(() => (storedEvents(database).at(-1) === "letter_placed user -" ? true : null));
+
+    await fill(".composer textarea", "検査して");
+    pressEnter();
+    const flags = await waitFor(() =>
+      session.execute(`const rows = [...document.querySelectorAll(".messages .msg:last-child .issue")];
+        return rows.length > 0 ? rows.map((r) => r.querySelector(".flagrow").title) : null;`),
+    );
+    assert.ok(flags?.includes("bleed-balloon-outside"), `flags: ${JSON.stringify(flags)}`);
+    await session.execute(
+      `const row = [...document.querySelectorAll(".messages .msg:last-child .issue")]
+         .find((r) => r.querySelector(".flagrow").title === "bleed-balloon-outside");
+       row.querySelector(".acts .pill:not(.go)").click();`,
+    );
+    await waitFor(() => session.execute(`return document.activeElement?.closest(".issue .why") ? true : null;`));
+    await fill(".messages .issue .why input", " 見せ場なので通す ");
+    pressEnter();
+    const row = await waitFor(() =>
+      session.execute(`return document.querySelector(".messages .issue.done")?.className || null;`),
+    );
+    assert.equal(row, "issue done dismissed");
+    const stored = sqlite(
+      database,
+      "SELECT actor_kind || '|' || json_extract(payload, '$.code') || '|' || '[' || json_extract(payload, '$.why') || ']' FROM events WHERE type = 'issue_dismissed'",
+    );
+    // The reason is kept as typed, blanks included.
+    assert.equal(stored, "user|bleed-balloon-outside|[ 見せ場なので通す ]");
+    await screenshot("chat-window-flag-allowed-ja.png");
   });
 
   await session.close();
