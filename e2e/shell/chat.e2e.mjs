@@ -12,7 +12,7 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Driver, checkRunner, programEnv, sqlite, tempTree, waitFor } from "./webdriver.mjs";
-import { realInput, windowOrigin } from "./xinput.mjs";
+import { pageOrigin as findPageOrigin, realInput, windowOrigin } from "./xinput.mjs";
 
 const [program, artifacts] = process.argv.slice(2);
 if (!program || !artifacts) {
@@ -61,16 +61,7 @@ try {
     const origin = windowOrigin();
     xinput("move", origin.x + 5, origin.y + 5, "key", ENTER);
   };
-  /** Where the page's top-left corner lies on the screen: the window's own frame comes first. */
-  const pageOrigin = async () => {
-    const origin = windowOrigin();
-    await session.execute(`window.seenPointer = null;
-      window.addEventListener("pointermove", (e) => { window.seenPointer = { x: e.clientX, y: e.clientY }; }, { once: true });`);
-    xinput("move", origin.x + 300, origin.y + 300);
-    const seen = await waitFor(() => session.execute(`return window.seenPointer;`));
-    assert.ok(seen, "the page saw no pointer");
-    return { x: origin.x + 300 - seen.x, y: origin.y + 300 - seen.y };
-  };
+  const pageOrigin = () => findPageOrigin(session, xinput);
   const userLines = () =>
     session.execute(`return [...document.querySelectorAll(".messages .msg.user")].map((m) => m.textContent);`);
   const screenshot = async (name) => {

@@ -13,7 +13,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import assert from "node:assert/strict";
 
 import { Driver, checkRunner, programEnv, tempTree, waitFor } from "./webdriver.mjs";
-import { realInput, windowOrigin } from "./xinput.mjs";
+import { pageOrigin as findPageOrigin, realInput, windowOrigin } from "./xinput.mjs";
 
 const [program, artifacts] = process.argv.slice(2);
 if (!program || !artifacts) {
@@ -74,16 +74,7 @@ try {
        if (!b) throw new Error("no button " + arguments[0]); b.click();`,
       [text],
     );
-  /** Where the page's top-left corner lies on the screen: the window's own title bar and shadow come first. */
-  const pageOrigin = async () => {
-    const origin = windowOrigin();
-    await session.execute(`window.seenPointer = null;
-      window.addEventListener("pointermove", (e) => { window.seenPointer = { x: e.clientX, y: e.clientY }; }, { once: true });`);
-    xinput("move", origin.x + 300, origin.y + 300);
-    const seen = await waitFor(() => session.execute(`return window.seenPointer;`));
-    assert.ok(seen, "the page saw no pointer");
-    return { x: origin.x + 300 - seen.x, y: origin.y + 300 - seen.y };
-  };
+  const pageOrigin = () => findPageOrigin(session, xinput);
   // Without a window manager the keyboard follows the pointer: keep it over the window.
   const press = (key) => {
     const origin = windowOrigin();
