@@ -1,0 +1,402 @@
+// End-to-end checks of the stage pane in the real window under a display
+// (Xvfb): every stage of both works in both languages, lettering edits and a
+// drag recorded in events.sqlite3 and what of them a restart shows, and the
+// press sheets printed to PDF in the test mode.
+// Prints the stage-switch, typing, recording and printing figures.
+//
+//   node --experimental-websocket e2e/shell/stages.e2e.mjs <program> <artifacts folder>
+
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdirSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import assert from "node:assert/strict";
+
+import { PageInspector } from "./inspector.mjs";
+import { countPixels, pdfPages, pdfPixels } from "./pdf.mjs";
+import {
+  Driver,
+  freePort,
+  programEnv,
+  sqlite,
+  tempTree,
+  waitFor,
+} from "./webdriver.mjs";
+
+const PAGE = "quillmar://app/index.html";
+const STAGES = [
+  "story",
+  "beats",
+  "tree",
+  "layout",
+  "check",
+  "rough",
+  "letter",
+  "final",
+  "press",
+];
+
+const [program, artifacts] = process.argv.slice(2);
+if (!program || !artifacts) {
+  console.error("usage: stages.e2e.mjs <program> <artifacts folder>");
+  process.exit(2);
+}
+mkdirSync(artifacts, { recursive: true });
+
+const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
+
+let failures = 0;
+async function check(name, body) {
+  try {
+    await body();
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    failures++;
+    console.log(
+      `FAIL ${name}\n     ${String(error?.stack ?? error)
+        .split("\n")
+        .join("\n     ")}`,
+    );
+  }
+}
+
+const median = (values) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+/**
+ * A stand-in for the art agent, first on PATH: it answers the probe, and for a
+ * run writes a session log with the run's mark and a magenta picture.
+ */
+function agentTree(label) {
+  const tree = tempTree(label);
+  const bin = join(tree.root, "bin");
+  mkdirSync(bin);
+  const picture = join(tree.root, "picture.b64");
+  execFileSync("sh", [
+    "-c",
+    `convert -size 64x64 xc:'#ff00ff' -depth 8 PNG24:- | base64 -w0 > '${picture}'`,
+  ]);
+  writeFileSync(
+    join(bin, "codex"),
+    `#!/bin/sh
+[ "$1" = --version ] && { echo 'codex-cli 0.0.0'; exit 0; }
+mark=$(sed -n 's/^.*: \\(quillmar-[A-Za-z0-9-]*\\)$/\\1/p' | tail -n 1)
+dir="$HOME/.codex/sessions/2026/12/14"
+mkdir -p "$dir"
+log="$dir/rollout-$mark.jsonl"
+printf '%s\\n' '{"type":"response_item","payload":{"type":"message","role":"user","content":[{"type":"input_text","text":"'"$mark"'"}]}}' > "$log"
+printf '%s\\n' '{"type":"response_item","payload":{"type":"function_call","name":"image_gen","call_id":"call_1","arguments":"{}"}}' >> "$log"
+printf '%s%s%s\\n' '{"type":"response_item","payload":{"type":"image_generation_call","status":"completed","result":"' "$(cat '${picture}')" '"}}' >> "$log"
+exit 0
+`,
+    { mode: 0o755 },
+  );
+  return {
+    tree,
+    env: programEnv(tree, {
+      ...harnessEnv,
+      PATH: `${bin}:${process.env.PATH}`,
+    }),
+  };
+}
+
+async function screenshot(session, name) {
+  await session.executeAsync(
+    "await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));",
+  );
+  const png = Buffer.from(
+    await session.request("GET", "/screenshot"),
+    "base64",
+  );
+  writeFileSync(join(artifacts, name), png);
+}
+
+/** Presses a button in the page and waits until `ready` (a script's text) holds. */
+const press = (session, selector, index = 0) =>
+  session.execute(
+    `document.querySelectorAll(arguments[0])[arguments[1]].click(); return 1;`,
+    [selector, index],
+  );
+const until = (session, condition, timeoutMs = 10000) =>
+  waitFor(() => session.execute(`return (${condition});`), timeoutMs);
+
+const tabOn = (i) =>
+  `document.querySelectorAll(".tabs button")[${i}]?.classList.contains("on")`;
+
+const { tree, env } = agentTree("stages");
+const database = join(tree.dataDir, "events.sqlite3");
+const driver = await Driver.start(env);
+try {
+  let session = await driver.newSession(program);
+  await until(
+    session,
+    `document.querySelector(".store-line code")?.textContent.endsWith("events.sqlite3")`,
+    20000,
+  );
+
+  await check(
+    "every stage of both works shows, in Japanese and English",
+    async () => {
+      for (const lang of ["ja", "en"]) {
+        await session.execute(
+          `[...document.querySelectorAll(".langswitch button")].find((b) => b.lang === arguments[0]).click(); return 1;`,
+          [lang],
+        );
+        for (const w of [0, 1]) {
+          await press(session, ".work", w);
+          assert.ok(
+            await until(
+              session,
+              `document.querySelectorAll(".work")[${w}].classList.contains("on")`,
+            ),
+          );
+          for (const [i, stage] of STAGES.entries()) {
+            await press(session, ".tabs button", i);
+            assert.ok(
+              await until(session, tabOn(i)),
+              `stage ${stage} never opened`,
+            );
+            const title = await session.execute(
+              `return document.querySelector(".work.on").firstChild.textContent;`,
+            );
+            await screenshot(
+              session,
+              `stages-window-${title}-${i + 1}-${stage}-${lang}.png`,
+            );
+          }
+        }
+      }
+      await session.execute(
+        `[...document.querySelectorAll(".langswitch button")].find((b) => b.lang === "ja").click(); return 1;`,
+      );
+    },
+  );
+
+  await check(
+    "figure: switching stages on the busiest work, tab press to committed view",
+    async () => {
+      await press(session, ".work", 1);
+      const times = await session.executeAsync(`
+      const tabs = () => document.querySelectorAll(".tabs button");
+      const times = [];
+      for (let round = 0; round < 3; round++) {
+        for (let i = 0; i < tabs().length; i++) {
+          const start = performance.now();
+          tabs()[i].click();
+          while (!tabs()[i].classList.contains("on")) await Promise.resolve();
+          times.push(performance.now() - start);
+          await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        }
+      }
+      return times;`);
+      console.log(
+        `     stage switch (持ち手): median ${median(times).toFixed(1)} ms, max ${Math.max(...times).toFixed(1)} ms over ${times.length}`,
+      );
+      await press(session, ".work", 0);
+    },
+  );
+
+  await check(
+    "lettering: text, type, tail and a drag are recorded; figures for typing and recording",
+    async () => {
+      await press(session, ".tabs button", STAGES.indexOf("letter"));
+      await until(session, tabOn(STAGES.indexOf("letter")));
+      await press(session, "button.flagrow", 0);
+      await until(
+        session,
+        `document.querySelector(".field textarea") !== null`,
+      );
+      const typing = await session.executeAsync(`
+      const field = document.querySelector(".field textarea");
+      const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set;
+      const times = [];
+      field.focus();
+      for (const ch of "九回裏の代打") {
+        const start = performance.now();
+        setValue.call(field, field.value + ch);
+        field.dispatchEvent(new Event("input", { bubbles: true }));
+        times.push(performance.now() - start);
+        await new Promise((r) => requestAnimationFrame(r));
+      }
+      field.blur();
+      return times;`);
+      console.log(
+        `     typing in the lettering editor: median ${median(typing).toFixed(2)} ms, max ${Math.max(...typing).toFixed(2)} ms per keystroke`,
+      );
+      const recording = await session.executeAsync(`
+      const count = () => document.querySelectorAll(".ev").length;
+      const times = [];
+      for (let i = 0; i < 10; i++) {
+        const chips = document.querySelectorAll(".chips")[0].querySelectorAll("button");
+        const target = chips[i % 2 === 0 ? 3 : 0];
+        const start = performance.now();
+        target.click();
+        await new Promise((resolve) => {
+          if (target.classList.contains("go")) return resolve();
+          const watch = new MutationObserver(() => {
+            if (target.classList.contains("go")) {
+              watch.disconnect();
+              resolve();
+            }
+          });
+          watch.observe(target, { attributes: true });
+        });
+        times.push(performance.now() - start);
+      }
+      document.querySelectorAll(".chips")[1].querySelectorAll("button")[2].click();
+      return times;`);
+      console.log(
+        `     recording a lettering edit: median ${median(recording).toFixed(1)} ms, max ${Math.max(...recording).toFixed(1)} ms`,
+      );
+      await session.executeAsync(`
+      const letter = document.querySelector(".letters.editable > *");
+      const box = letter.getBoundingClientRect();
+      const at = (dx, dy) => ({ pointerId: 7, bubbles: true, clientX: box.left + box.width / 2 + dx, clientY: box.top + box.height / 2 + dy });
+      letter.dispatchEvent(new PointerEvent("pointerdown", at(0, 0)));
+      letter.dispatchEvent(new PointerEvent("pointermove", at(-12, 10)));
+      letter.dispatchEvent(new PointerEvent("pointerup", at(-12, 10)));
+      await new Promise((r) => setTimeout(r, 300));`);
+      assert.ok(
+        await waitFor(
+          () =>
+            sqlite(
+              database,
+              "SELECT count(*) FROM events WHERE type = 'letter_placed'",
+            ) === "1",
+        ),
+        "the drag was not recorded",
+      );
+      const types = sqlite(
+        database,
+        "SELECT DISTINCT type FROM events WHERE context = 'lettering' ORDER BY type",
+      ).split("\n");
+      assert.deepEqual(types, [
+        "balloon_type_changed",
+        "letter_placed",
+        "speech_written",
+        "tail_aimed",
+      ]);
+      assert.match(
+        sqlite(
+          database,
+          "SELECT payload FROM events WHERE type = 'speech_written'",
+        ),
+        /九回裏の代打/,
+      );
+      await screenshot(session, "stages-window-letter-edited.png");
+    },
+  );
+
+  await check(
+    "after a restart the edits are in the work's events, and the work starts from its sample",
+    async () => {
+      await session.close();
+      session = await driver.newSession(program);
+      await until(
+        session,
+        `document.querySelector(".store-line code")?.textContent.endsWith("events.sqlite3")`,
+        20000,
+      );
+      assert.ok(
+        await until(session, `document.querySelectorAll(".ev").length === 6`),
+        "the last events are not listed",
+      );
+      const shown = await session.execute(
+        `return [...document.querySelectorAll(".ev .what")].map((e) => e.firstChild.textContent);`,
+      );
+      assert.ok(shown.includes("lettering / letter_placed"), shown.join(", "));
+      await press(session, ".tabs button", STAGES.indexOf("letter"));
+      const rows = await session.execute(
+        `return [...document.querySelectorAll("button.flagrow")].map((b) => b.textContent);`,
+      );
+      assert.ok(
+        !rows.some((r) => r.includes("九回裏の代打")),
+        "the document was rebuilt from the log",
+      );
+      await screenshot(session, "stages-window-after-restart.png");
+      await session.close();
+    },
+  );
+} finally {
+  driver.stop();
+}
+
+// WebKit ignores printing while a WebDriver controls the view, so the press
+// sheets are printed in an ordinary run in the test mode, reached by the inspector.
+await check(
+  "the press view prints its sheets to PDF in the test mode",
+  async () => {
+    for (const [w, title] of [
+      [0, "代打"],
+      [1, "持ち手"],
+    ]) {
+      const { tree: printTree, env: printEnv } = agentTree(`print-${w}`);
+      const pdf = join(printTree.root, "press.pdf");
+      const port = await freePort();
+      const child = spawn(program, [`--print-to=${pdf}`], {
+        env: { ...printEnv, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` },
+        stdio: "ignore",
+      });
+      const exited = new Promise((resolve) => child.on("exit", resolve));
+      try {
+        const page = await PageInspector.connect(port, PAGE);
+        await page.waitForPage(PAGE);
+        const run = (script) => page.evaluate(`(async () => { ${script} })()`);
+        await waitFor(
+          () =>
+            run(
+              `return document.querySelector(".store-line code") !== null && document.querySelector(".art-card, .tabs") !== null;`,
+            ),
+          20000,
+        );
+        await run(`document.querySelectorAll(".work")[${w}].click();
+        document.querySelectorAll(".tabs button")[${STAGES.indexOf("press")}].click();`);
+        await waitFor(
+          () =>
+            run(
+              `return document.querySelectorAll(".sheets .pagewrap").length === 4;`,
+            ),
+          20000,
+        );
+        const started = Date.now();
+        await run(
+          `setTimeout(() => document.querySelector(".press-acts .pill.go").click(), 0);`,
+        );
+        assert.ok(
+          await waitFor(() => existsSync(pdf), 30000),
+          "no PDF was written",
+        );
+        const took = Date.now() - started;
+        page.close();
+        const { count, sizes } = pdfPages(pdf);
+        assert.equal(count, 4);
+        for (const size of sizes) {
+          assert.ok(
+            Math.abs(size.widthMm - 188) < 0.5 &&
+              Math.abs(size.heightMm - 263) < 0.5,
+            JSON.stringify(size),
+          );
+        }
+        const [first] = pdfPixels(pdf);
+        assert.ok(
+          countPixels(first, (r, g, b) => r < 60 && g < 60 && b < 60) > 200,
+          "no frames or letters on the first sheet",
+        );
+        console.log(
+          `     printing ${title} in the window: ${took} ms to the finished PDF, ${statSync(pdf).size} bytes`,
+        );
+        execFileSync("cp", [
+          pdf,
+          join(artifacts, `stages-window-press-${title}.pdf`),
+        ]);
+      } finally {
+        child.kill("SIGTERM");
+        await exited;
+      }
+    }
+  },
+);
+
+if (failures > 0) {
+  console.log(`${failures} stage check(s) failed`);
+  process.exit(1);
+}
