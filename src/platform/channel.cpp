@@ -46,9 +46,13 @@ Channel PageChannels::open(ChannelId id) {
   return Channel(std::make_shared<Channel::State>(Channel::State{shared_from_this(), id, page_}));
 }
 
-void PageChannels::attach(ScriptRunner runner) { runner_ = std::move(runner); }
+void PageChannels::attach(ScriptRunner runner) {
+  main_thread_check_.assert_on_own_thread();
+  runner_ = std::move(runner);
+}
 
 void PageChannels::page_replaced() {
+  main_thread_check_.assert_on_own_thread();
   std::lock_guard lock(mutex_);
   ++page_;
 }
@@ -68,6 +72,7 @@ void PageChannels::send(Channel::State& channel, const nlohmann::json& message) 
 }
 
 void PageChannels::deliver() {
+  main_thread_check_.assert_on_own_thread();
   std::deque<Pending> batch;
   std::uint64_t page = 0;
   {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "src/platform/main_thread.h"
+#include "src/platform/thread_check.h"
 
 namespace quillmar::platform {
 
@@ -79,6 +80,7 @@ class PageChannels : public std::enable_shared_from_this<PageChannels> {
   std::uint64_t page_ = 0;       // guarded by mutex_
   std::deque<Pending> pending_;  // guarded by mutex_
   ScriptRunner runner_;          // main thread only
+  ThreadCheck main_thread_check_;
 };
 
 }  // namespace quillmar::platform

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/glib_ptr.h"
+#include "src/platform/thread_check.h"
 
 namespace quillmar::platform {
 
@@ -12,6 +13,7 @@ namespace {
 struct SchemeState {
   std::string host;
   AssetLookup assets;
+  ThreadCheck main_thread;  // WebKit asks for files on the main thread only
 };
 
 // The asset path of a request, or nothing when it is not addressed to `host`.
@@ -27,6 +29,7 @@ std::optional<std::string> asset_path(const char* uri, const std::string& host) 
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto* state = static_cast<const SchemeState*>(data);
+  state->main_thread.assert_on_own_thread();
   const auto path = asset_path(webkit_uri_scheme_request_get_uri(request), state->host);
   auto asset = path ? state->assets(*path) : std::nullopt;
   if (!asset) {
@@ -52,7 +55,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_asset_scheme(WebKitWebContext* context, const char* scheme, const char* host,
                            AssetLookup assets) {
-  auto* state = new SchemeState{host, std::move(assets)};
+  auto* state = new SchemeState{host, std::move(assets), {}};
   webkit_web_context_register_uri_scheme(
       context, scheme, serve, state, [](gpointer data) { delete static_cast<SchemeState*>(data); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

@@ -10,6 +10,7 @@ ReplyResponder::ReplyResponder(WebKitScriptMessageReply* reply, JSCContext* cont
       context_(static_cast<JSCContext*>(g_object_ref(context))) {}
 
 ReplyResponder::~ReplyResponder() {
+  main_thread_.assert_on_own_thread();
   // A promise must never stay pending because an answer was lost.
   if (!answered_) answer("err", "the command ended without an answer");
   webkit_script_message_reply_unref(reply_);
@@ -20,6 +21,7 @@ void ReplyResponder::resolve_text(std::string json_text) { answer("ok", json_tex
 void ReplyResponder::reject_text(std::string json_text) { answer("err", json_text); }
 
 void ReplyResponder::answer(const char* tag, const std::string& json_text) {
+  main_thread_.assert_on_own_thread();
   if (answered_) return;
   answered_ = true;
   // The page's JSON reader takes UTF-8 only; stray bytes become U+FFFD.

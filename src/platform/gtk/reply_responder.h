@@ -10,6 +10,7 @@
 
 #include "base/glib_ptr.h"
 #include "src/platform/command_bridge.h"
+#include "src/platform/thread_check.h"
 
 namespace quillmar::platform {
 
@@ -29,6 +30,7 @@ class ReplyResponder final : public Responder {
   WebKitScriptMessageReply* reply_;
   GObjectPtr<JSCContext> context_;
   bool answered_ = false;
+  ThreadCheck main_thread_;
 };
 
 // Decodes what the bridge script posted ({command, args}, or {command, bytes}
