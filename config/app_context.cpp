@@ -6,7 +6,7 @@ namespace quillmar::config {
 namespace {
 
 constexpr std::string_view kProductName = "quillmar";
-constexpr std::string_view kVersion = "0.1.2";
+constexpr std::string_view kVersion = QUILLMAR_VERSION;  // from web/package.json, by the build
 constexpr std::string_view kIdentifier = "app.quillmar.desktop";
 constexpr std::string_view kDevUrl = "http://localhost:1440";
 

@@ -40,7 +40,7 @@ TEST(AppContextTest, TextValues) {
   const WindowConfig& w = main_window();
   const std::pair<std::string_view, std::string_view> cases[] = {
       {c.product_name, "quillmar"},
-      {c.version, "0.1.2"},
+      {c.version, QUILLMAR_VERSION},
       {c.identifier, "app.quillmar.desktop"},
       {context().package.name, "quillmar"},
       {w.label, "main"},
@@ -52,7 +52,9 @@ TEST(AppContextTest, TextValues) {
   for (const auto& [actual, expected] : cases) {
     EXPECT_EQ(actual, expected);
   }
-  EXPECT_EQ(context().package.version, (SemVer{0, 1, 2}));
+  const SemVer& v = context().package.version;
+  EXPECT_EQ(std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch),
+            QUILLMAR_VERSION);
 }
 
 TEST(AppContextTest, WindowSizesAndFlags) {

@@ -20,6 +20,8 @@ import { PageInspector, withInspectedRun } from "./inspector.mjs";
 import { Driver, checkRunner, freePort, programEnv, sleep, sqlite, tempTree, waitFor } from "./webdriver.mjs";
 
 const PAGE = "quillmar://app/index.html";
+// The program's version, read from where the build reads it.
+const VERSION = JSON.parse(readFileSync(new URL("../../web/package.json", import.meta.url), "utf8")).version;
 
 const [program, artifacts] = process.argv.slice(2);
 if (!program || !artifacts) {
@@ -274,14 +276,14 @@ try {
     // A later load would have replaced the page by now; the app is still there.
     await sleep(500);
     assert.equal(await session.url(), PAGE);
-    assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: "0.1.2" });
+    assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: VERSION });
     const handles = await session.request("GET", "/window/handles");
     assert.equal(handles.length, 1);
     assert.deepEqual(linksOpened().sort(), opened);
   });
 
   await check("facility commands follow the permission set", async () => {
-    assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: "0.1.2" });
+    assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: VERSION });
     const exit = await session.invoke("plugin:process|exit", {});
     assert.equal(typeof exit.err, "string");
     assert.match(exit.err, /not allowed/);
@@ -298,7 +300,7 @@ try {
     assert.match(reply.err, /not allowed/);
     assert.equal(await session.execute(`return typeof window.__quillmar;`), "undefined");
     await session.request("POST", "/url", { url: PAGE });
-    assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: "0.1.2" });
+    assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: VERSION });
   });
 
   await check("the window cannot be made smaller than 900 × 600", async () => {
