@@ -207,7 +207,7 @@ void merge_used_percent(std::string_view line, std::optional<double>& maximum) {
 
 bool is_refusal(const std::string& said) {
   const std::string lower = unicode_lower(said);
-  return std::any_of(REFUSAL_PHRASES.begin(), REFUSAL_PHRASES.end(), [&](std::string_view phrase) {
+  return std::any_of(kRefusalPhrases.begin(), kRefusalPhrases.end(), [&](std::string_view phrase) {
     return contains(lower, phrase) || contains(said, phrase);
   });
 }

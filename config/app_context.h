@@ -6,6 +6,14 @@
 // permission set and the embedded page. Nothing here is read from a file at
 // run time and nothing changes after the build.
 //
+// The shell reads only part of it: the product name, version and identifier;
+// the first window's label, title, address and sizes; the package version;
+// the permission set and the embedded page; the updater settings are the
+// updater's. The rest (the other window flags, the security settings with
+// their content-security policy, the build and installer settings, the icon)
+// is fixed by the configuration the program was designed with and kept as
+// data for the packaging and for other platforms.
+//
 // Start-up (the shell):
 //
 //   std::optional<config::ContextResult> place;

@@ -9,7 +9,7 @@
 
 namespace quillmar::store {
 
-// Creates both tables, the four indexes and the two append-only triggers.
+// Creates the tables with their indexes and append-only triggers.
 // Every statement is IF NOT EXISTS, so running it over a partly built file
 // completes it. Lines end in CR LF.
 inline constexpr std::string_view kSchemaBatch =

@@ -1,6 +1,6 @@
 #pragma once
 
-// The event store's error and its three outward forms: the display text shown
+// The event store's error and its outward forms: the display text shown
 // to people, the JSON object sent to the page, and a debug text.
 
 #include <iosfwd>

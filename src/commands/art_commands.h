@@ -1,8 +1,8 @@
 #pragma once
 
-// The three art commands. quil_art_read runs on the main thread; the other
-// two take their arguments and do their work on the blocking pool and answer
-// on the main thread.
+// The art commands. quil_art_read runs on the main thread; quil_art_generate
+// and quil_art_available take their arguments and do their work on the
+// blocking pool and answer on the main thread.
 
 #include <filesystem>
 #include <string>

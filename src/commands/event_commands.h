@@ -1,6 +1,6 @@
 #pragma once
 
-// The five commands on the event log. Each runs on the main thread, takes
+// The commands on the event log. Each runs on the main thread, takes
 // its arguments in order and answers once; store errors are rejected as
 // their JSON object, every other failure as a text.
 

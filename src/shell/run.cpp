@@ -46,8 +46,11 @@ void stop(const std::string& message,
        message);
 }
 
-// Step one: the application context, built on a thread with an 8 MiB stack
-// and joined at once.
+// Step one: the application context, built on a thread of its own with an
+// 8 MiB stack and joined at once, so nothing runs beside it. The own thread
+// gives the builder the same stack on every platform, whatever the main
+// thread was given (1 MiB on Windows, the user's limit here), and a failure
+// in it ends start-up with its own message.
 std::optional<config::AppContext> build_context() {
   std::optional<config::ContextResult> place;
   std::string failure;
