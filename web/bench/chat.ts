@@ -1,8 +1,8 @@
 // Times the chat pane in Chromium on the built page with a chat of 500
 // messages: what one keystroke in the composer costs (from the key to the
-// page laid out again, before paint), whether the message list is touched
-// while typing, and how long sending a line takes until the new message is
-// in the list and scrolled into view.
+// page laid out again, before paint), whether the message list or the pages
+// are touched while typing, and how long sending a line takes until the new
+// message is in the list and scrolled into view.
 //
 //   npm run build && npx tsx bench/chat.ts
 
@@ -54,12 +54,11 @@ async function armProbe(page: Page, endOn: "input" | "keydown") {
       const from = start;
       requestAnimationFrame(() => setTimeout(() => w.__frames.push(performance.now() - from), 0));
     });
-    new MutationObserver((records) => (w.__mutations += records.length)).observe(document.querySelector(".messages")!, {
-      subtree: true,
-      childList: true,
-      characterData: true,
-      attributes: true,
-    });
+    // The message list and the pages stay untouched while typing.
+    const watch = new MutationObserver((records) => (w.__mutations += records.length));
+    for (const part of document.querySelectorAll(".messages, .pane.stages")) {
+      watch.observe(part, { subtree: true, childList: true, characterData: true, attributes: true });
+    }
   }, endOn);
 }
 
@@ -88,7 +87,7 @@ async function main() {
       return { times: w.__times, mutations: w.__mutations };
     });
     console.log(`keystroke in the composer: ${summary(typing.times)}`);
-    console.log(`changes to the message list while typing: ${typing.mutations}`);
+    console.log(`changes to the message list and the pages while typing: ${typing.mutations}`);
 
     await page.close();
     const page2 = await benchPage(harness);
