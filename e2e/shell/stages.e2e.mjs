@@ -1,7 +1,8 @@
 // End-to-end checks of the stage pane in the real window under a display
-// (Xvfb): every stage of both works in both languages, lettering edits and a
-// drag recorded in events.sqlite3 and what of them a restart shows, and the
-// press sheets printed to PDF in the test mode.
+// (Xvfb): every stage of both works in both languages, art asked of a stand-in
+// agent, lettering edits and a drag recorded in events.sqlite3 and what of them
+// a restart shows, and the press sheets with their art printed to PDF in the
+// test mode.
 // Prints the stage-switch, typing, recording and printing figures.
 //
 //   node --experimental-websocket e2e/shell/stages.e2e.mjs <program> <artifacts folder>
@@ -73,7 +74,7 @@ function agentTree(label) {
   const picture = join(tree.root, "picture.b64");
   execFileSync("sh", [
     "-c",
-    `convert -size 64x64 xc:'#ff00ff' -depth 8 PNG24:- | base64 -w0 > '${picture}'`,
+    `convert -size 64x64 xc:'#ff00ff' -depth 8 -define png:compression-level=0 PNG24:- | base64 -w0 > '${picture}'`,
   ]);
   writeFileSync(
     join(bin, "codex"),
@@ -192,6 +193,48 @@ try {
         `     stage switch (持ち手): median ${median(times).toFixed(1)} ms, max ${Math.max(...times).toFixed(1)} ms over ${times.length}`,
       );
       await press(session, ".work", 0);
+    },
+  );
+
+  await check(
+    "art asked of the agent shows on the page and in its card, with its events stored",
+    async () => {
+      await press(session, ".tabs button", STAGES.indexOf("rough"));
+      await until(session, tabOn(STAGES.indexOf("rough")));
+      assert.ok(
+        await until(
+          session,
+          `!document.querySelector(".art-card .pill.go").disabled`,
+        ),
+        "ask stays disabled",
+      );
+      await press(session, ".art-card .pill.go", 0);
+      const shown = await until(
+        session,
+        `document.querySelector(".art-card img.artshot") !== null`,
+        30000,
+      );
+      const failure = shown
+        ? ""
+        : await session.execute(
+            `return document.querySelector(".art-card .hint")?.textContent;`,
+          );
+      assert.ok(shown, `no art in the card: ${failure}`);
+      assert.ok(
+        await until(
+          session,
+          `document.querySelector(".spread .page img") !== null`,
+        ),
+        "no art on the page",
+      );
+      assert.equal(
+        sqlite(
+          database,
+          "SELECT type || ' ' || actor_kind FROM events WHERE context = 'art'",
+        ),
+        "art_generated ai",
+      );
+      await screenshot(session, "stages-window-art.png");
     },
   );
 
@@ -349,11 +392,19 @@ await check(
           20000,
         );
         await run(`document.querySelectorAll(".work")[${w}].click();
-        document.querySelectorAll(".tabs button")[${STAGES.indexOf("press")}].click();`);
+        document.querySelectorAll(".tabs button")[${STAGES.indexOf("final")}].click();`);
+        const canAsk = `const b = document.querySelector(".art-card .pill.go"); return b !== null && !b.disabled;`;
+        await waitFor(() => run(canAsk), 20000);
+        await run(`document.querySelector(".art-card .pill.go").click();`);
+        const drawn = `return document.querySelector(".art-card img.artshot") !== null;`;
+        assert.ok(await waitFor(() => run(drawn), 30000), "no art came back");
+        await run(
+          `document.querySelectorAll(".tabs button")[${STAGES.indexOf("press")}].click();`,
+        );
         await waitFor(
           () =>
             run(
-              `return document.querySelectorAll(".sheets .pagewrap").length === 4;`,
+              `return document.querySelector(".sheets .pagewrap img") !== null;`,
             ),
           20000,
         );
@@ -377,6 +428,10 @@ await check(
           );
         }
         const [first] = pdfPixels(pdf);
+        assert.ok(
+          countPixels(first, (r, g, b) => r > 200 && g < 80 && b > 200) > 20,
+          "no art on the first sheet",
+        );
         assert.ok(
           countPixels(first, (r, g, b) => r < 60 && g < 60 && b < 60) > 200,
           "no frames or letters on the first sheet",
