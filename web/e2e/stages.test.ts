@@ -1,27 +1,17 @@
 // The stage pane in Chromium against the built page: every stage of both
 // sample works in both languages, art asked for through a stand-in shell, and
 // the press view printed to PDF with the page's own print rules.
-import { mkdirSync, readFileSync, statSync } from "node:fs";
-import { fileURLToPath } from "node:url";
+import { readFileSync, statSync } from "node:fs";
 import type { Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { countPixels, pdfPages, pdfPixels, pdfText } from "../../e2e/shell/pdf.mjs";
 import { laidOutSamples } from "../core/samples";
 import { stages } from "../core/studio";
 import { SHELL_BRIDGE_SCRIPT } from "../core/testing/fakeShell";
-import { startHarness, type PageHarness } from "./browser";
+import { artifactsFolder, sharedHarness } from "./browser";
 
-const artifacts = fileURLToPath(new URL("../../artifacts/", import.meta.url));
-let harness: PageHarness;
-
-beforeAll(async () => {
-  mkdirSync(artifacts, { recursive: true });
-  harness = await startHarness();
-}, 60_000);
-
-afterAll(async () => {
-  await harness?.close();
-});
+const artifacts = artifactsFolder();
+const harness = sharedHarness();
 
 // A plain magenta picture, easy to find again in the printed pages.
 const artImage =
@@ -48,13 +38,13 @@ function standInShell(): string {
 }
 
 async function open(lang: "ja" | "en", shell = false): Promise<{ page: Page; errors: string[] }> {
-  const page = await harness.newPage();
+  const page = await harness().newPage();
   await page.setViewportSize({ width: 1320, height: 860 });
   await page.addInitScript((l) => localStorage.setItem("quil.lang", l), lang);
   if (shell) await page.addInitScript(standInShell());
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(harness.baseUrl);
+  await page.goto(harness().baseUrl);
   await page.waitForSelector(".pane.stages");
   await page.evaluate(() => document.fonts.ready);
   return { page, errors };
