@@ -99,7 +99,7 @@ const damage = (page: Page) =>
   }));
 
 describe("outside text on the page", () => {
-  it("keeps every source as text: typed lines, guide questions, store path, store errors, logged events", async () => {
+  it("keeps every source as text: typed lines, guide questions, store path, store errors, logged events, the agent's words", async () => {
     const { page, errors } = await open({ init: hostileShell() });
     await page.waitForFunction(() =>
       document.querySelector(".store-line code")?.textContent?.includes("events.sqlite3"),
@@ -131,6 +131,13 @@ describe("outside text on the page", () => {
     await page.waitForFunction(
       (why) => document.querySelector(".error-line")?.textContent?.includes(why),
       hostile.loadError,
+    );
+
+    // The agent's own words, posted into the chat when a run brings no image.
+    await say(page, "ラフ");
+    await page.locator(".art-card .acts .pill.go").first().click();
+    await page.waitForFunction(() =>
+      document.querySelector(".messages")?.textContent?.includes("<script>window.__pwned='said-script'</script>"),
     );
 
     await page.waitForTimeout(300);
