@@ -218,33 +218,32 @@ describe("input-method composition", () => {
 // ------------------------------------------------------------------ what a user sees
 
 describe("the chat as a user sees it", () => {
-  it("shows the opening proposal, a taken proposal and the check's gauges, in both languages and themes", async () => {
-    for (const [lang, scheme] of [
-      ["ja", "light"],
-      ["en", "dark"],
-    ] as const) {
-      const { page, errors } = await open({ lang, scheme });
-      await page.screenshot({ path: `${artifacts}chat-browser-opening-${lang}-${scheme}.png` });
-      await page.locator(".prop .acts .pill.go").first().click();
-      await page.waitForSelector(".pill.done");
-      await say(page, lang === "ja" ? "検査して" : "check it");
-      await page.waitForSelector(".range");
-      expect(await page.locator(".msg.assistant").last().locator(".range").count()).toBe(7);
-      await page.screenshot({ path: `${artifacts}chat-browser-gauges-${lang}-${scheme}.png` });
-      expect(errors).toEqual([]);
-      await page.close();
-    }
+  it.each([
+    ["ja", "light"],
+    ["en", "dark"],
+  ] as const)("shows the opening proposal, a taken proposal and the check's gauges (%s, %s)", async (lang, scheme) => {
+    const { page, errors } = await open({ lang, scheme });
+    await page.screenshot({ path: `${artifacts}chat-browser-opening-${lang}-${scheme}.png` });
+    await page.locator(".prop .acts .pill.go").first().click();
+    await page.waitForSelector(".pill.done");
+    await say(page, lang === "ja" ? "検査して" : "check it");
+    await page.waitForSelector(".range");
+    expect(await page.locator(".msg.assistant").last().locator(".range").count()).toBe(7);
+    await page.screenshot({ path: `${artifacts}chat-browser-gauges-${lang}-${scheme}.png` });
+    expect(errors).toEqual([]);
+    await page.close();
   });
 
-  it("shows the guide window with its menu, a reply and a hand-over button, in both languages", async () => {
-    for (const [lang, scheme, question] of [
-      ["ja", "light", "このコマは弱い？"],
-      ["en", "dark", "Is this panel weak?"],
-    ] as const) {
+  it.each([
+    ["ja", "light", "このコマは弱い？"],
+    ["en", "dark", "Is this panel weak?"],
+  ] as const)(
+    "shows the guide window with its menu, a reply and a hand-over button (%s, %s)",
+    async (lang, scheme, question) => {
       const { page } = await open({ lang, scheme });
       await page.click(".qz-guide-launch");
       await page.screenshot({ path: `${artifacts}guide-browser-starters-${lang}-${scheme}.png` });
-      await page.click(".qz-guide-chip, .qz-chip");
+      await page.click(".qz-chip");
       await page.fill(".qz-guide-chat-input textarea", question);
       await page.press(".qz-guide-chat-input textarea", "Enter");
       await page.waitForSelector(".qz-app-link");
@@ -257,6 +256,6 @@ describe("the chat as a user sees it", () => {
       expect(await page.isVisible(".qz-guide-chat")).toBe(false);
       expect((await userLines(page)).at(-1)).toBe(question);
       await page.close();
-    }
-  });
+    },
+  );
 });
