@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "store/byte_scan.h"
 #include "store/json_text.h"
 
 namespace quillmar::store {
@@ -205,38 +206,80 @@ Result<Actor, ReadError> read_actor_array(const json::array_t& array) {
 
 }  // namespace
 
-void write_actor(const Actor& actor, std::string& out) {
-  if (const auto* ai = actor.as_ai()) {
+namespace {
+
+// Ids, times and names rarely need escaping: those are written as they are,
+// eight bytes checked at a time.
+void append_string(std::string_view text, std::string& out) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    const std::uint64_t word = load_word(text, i);
+    if (any_byte_below(word, 0x20) || any_byte_is(word, '"') || any_byte_is(word, '\\')) {
+      return append_json_string(text, out);
+    }
+  }
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == '"' || c == '\\') return append_json_string(text, out);
+  }
+  out.push_back('"');
+  out.append(text);
+  out.push_back('"');
+}
+
+void write_actor_model(const std::optional<std::string_view>& ai_model, std::string& out) {
+  if (ai_model) {
     out += R"({"kind":"ai","model":)";
-    append_json_string(ai->model, out);
+    append_json_string(*ai_model, out);
     out.push_back('}');
   } else {
     out += R"({"kind":"user"})";
   }
 }
 
-void write_event(const EventRecord& record, std::string& out) {
+}  // namespace
+
+void write_actor(const Actor& actor, std::string& out) {
+  const auto* ai = actor.as_ai();
+  write_actor_model(ai != nullptr ? std::optional<std::string_view>(ai->model) : std::nullopt, out);
+}
+
+void write_event_fields(const EventFields& fields, std::string_view payload_json,
+                        std::string& out) {
   out += R"({"id":)";
-  append_json_string(record.id, out);
+  append_string(fields.id, out);
   out += R"(,"workId":)";
-  append_json_string(record.work_id, out);
+  append_string(fields.work_id, out);
   out += R"(,"context":)";
-  append_json_string(record.context, out);
+  append_string(fields.context, out);
   out += R"(,"type":)";
-  append_json_string(record.type, out);
+  append_string(fields.type, out);
   out += R"(,"schemaVersion":)";
-  out += std::to_string(record.schema_version);
+  out += std::to_string(fields.schema_version);
   out += R"(,"at":)";
-  append_json_string(record.at, out);
-  if (record.causation_id) {
+  append_string(fields.at, out);
+  if (fields.causation_id) {
     out += R"(,"causationId":)";
-    append_json_string(*record.causation_id, out);
+    append_string(*fields.causation_id, out);
   }
   out += R"(,"actor":)";
-  write_actor(record.actor, out);
+  write_actor_model(fields.ai_model, out);
   out += R"(,"payload":)";
-  append_json_value(record.payload, out);
+  out.append(payload_json);
   out.push_back('}');
+}
+
+void write_event(const EventRecord& record, std::string& out) {
+  std::string payload;
+  append_json_value(record.payload, payload);
+  const auto* ai = record.actor.as_ai();
+  write_event_fields(
+      EventFields{record.id, record.work_id, record.context, record.type, record.schema_version,
+                  record.at,
+                  record.causation_id ? std::optional<std::string_view>(*record.causation_id)
+                                      : std::nullopt,
+                  ai != nullptr ? std::optional<std::string_view>(ai->model) : std::nullopt},
+      payload, out);
 }
 
 void write_event_list(const std::vector<EventRecord>& records, std::string& out) {

@@ -13,7 +13,10 @@
 // and its text is returned unchanged; nothing partial is produced. No value is
 // checked beyond its JSON type here: the store's append validates.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -26,6 +29,23 @@ using ReadError = std::string;
 
 // Appends the record's compact JSON object text to `out`. Never fails.
 void write_event(const EventRecord& record, std::string& out);
+
+// A record's fields as views, for writing a stored row without copying it
+// into a record first.
+struct EventFields {
+  std::string_view id;
+  std::string_view work_id;
+  std::string_view context;
+  std::string_view type;
+  std::int64_t schema_version = 0;
+  std::string_view at;
+  std::optional<std::string_view> causation_id;
+  std::optional<std::string_view> ai_model;  // absent for the user
+};
+
+// Appends the record's JSON object text as write_event does, with
+// `payload_json` (JSON text in the writer's form) as its payload.
+void write_event_fields(const EventFields& fields, std::string_view payload_json, std::string& out);
 
 // Appends {"kind":"user"} or {"kind":"ai","model":"..."} to `out`.
 void write_actor(const Actor& actor, std::string& out);

@@ -157,6 +157,19 @@ Result<Unit, StoreError> append_locked(Connection& connection,
   return Unit{};
 }
 
+// A read's statement with its parameters bound as texts.
+Result<Statement, StoreError> prepare_read(Connection& connection, std::string_view sql,
+                                           std::initializer_list<std::string_view> params) {
+  auto statement = connection.prepare(sql);
+  if (!statement) return Err(failed(std::move(statement).error()));
+  int index = 1;
+  for (std::string_view param : params) {
+    auto bound = statement->bind_text(index++, param);
+    if (!bound) return Err(failed(std::move(bound).error()));
+  }
+  return std::move(statement).value();
+}
+
 // Runs one of the reads: binds the texts, reads every row straight into a new
 // element of the list (no copy of the record on the way), all or nothing.
 // `read_row(Statement&, Row&)` gives the row's error text, if any.
@@ -166,13 +179,8 @@ Result<std::vector<Row>, StoreError> read_rows(EventStore& store, std::string_vi
                                                ReadRow read_row) {
   return with_connection(store,
                          [&](Connection& connection) -> Result<std::vector<Row>, StoreError> {
-                           auto statement = connection.prepare(sql);
-                           if (!statement) return Err(failed(std::move(statement).error()));
-                           int index = 1;
-                           for (std::string_view param : params) {
-                             auto bound = statement->bind_text(index++, param);
-                             if (!bound) return Err(failed(std::move(bound).error()));
-                           }
+                           auto statement = prepare_read(connection, sql, params);
+                           if (!statement) return Err(std::move(statement).error());
                            std::vector<Row> rows;
                            for (;;) {
                              auto ready = statement->step();
@@ -224,9 +232,12 @@ ColumnError read_column(const Statement& row, int index, std::string& out) {
 
 // Reads the columns in the order the log's rows are checked: actor_kind,
 // actor_model and payload first, then id to causation_id; the first column
-// that cannot be read names the error. A payload that is UTF-8 but not JSON
-// is reported after all of them, as its value is converted last.
-ColumnError read_event_row(const Statement& row, EventRecord& record) {
+// that cannot be read names the error. The payload text goes to
+// `read_payload(text)`, which gives the JSON reader's error, if any; a payload
+// that is UTF-8 but not JSON is reported after all the other columns. The
+// views in `fields` hold until the row moves on.
+template <class ReadPayload>
+ColumnError read_row_fields(const Statement& row, EventFields& fields, ReadPayload&& read_payload) {
   auto actor_kind = column_text_view(row, 7);
   if (!actor_kind) return std::move(actor_kind).error();
   auto actor_model = column_optional_text_view(row, 8);
@@ -235,27 +246,85 @@ ColumnError read_event_row(const Statement& row, EventRecord& record) {
   // Both JSON readers check UTF-8, so the text needs its own check only when
   // it fails to parse.
   const std::string_view payload_text = row.column_text(9);
-  auto payload = parse_payload(payload_text);
+  Result<Unit, std::string> payload = read_payload(payload_text);
   if (!payload && !is_valid_utf8(payload_text)) return invalid_utf8(9);
 
-  const std::pair<int, std::string*> texts[] = {
-      {0, &record.id}, {1, &record.work_id}, {2, &record.context}, {3, &record.type}};
+  const std::pair<int, std::string_view*> texts[] = {
+      {0, &fields.id}, {1, &fields.work_id}, {2, &fields.context}, {3, &fields.type}};
   for (const auto& [index, slot] : texts) {
-    if (auto error = read_column(row, index, *slot)) return error;
+    auto text = column_text_view(row, index);
+    if (!text) return std::move(text).error();
+    *slot = text.value();
   }
   if (row.column_type(4) != ColumnType::Integer) return invalid_column_type(row, 4);
-  record.schema_version = row.column_int64(4);
-  if (auto error = read_column(row, 5, record.at)) return error;
+  fields.schema_version = row.column_int64(4);
+  auto at = column_text_view(row, 5);
+  if (!at) return std::move(at).error();
+  fields.at = at.value();
   auto causation = column_optional_text_view(row, 6);
   if (!causation) return std::move(causation).error();
-  if (*causation) record.causation_id.emplace(**causation);
+  fields.causation_id = causation.value();
 
-  if (actor_kind.value() == "ai") {
-    record.actor = Actor::ai(std::string(actor_model->value_or(std::string_view())));
-  }
+  fields.ai_model.reset();
+  if (actor_kind.value() == "ai") fields.ai_model = actor_model->value_or(std::string_view());
   if (!payload) return "Conversion error from type Text at index: 9, " + payload.error();
-  record.payload = std::move(payload).value();
   return std::nullopt;
+}
+
+ColumnError read_event_row(const Statement& row, EventRecord& record) {
+  EventFields fields;
+  auto error =
+      read_row_fields(row, fields, [&](std::string_view text) -> Result<Unit, std::string> {
+        auto value = parse_payload(text);
+        if (!value) return Err(std::move(value).error());
+        record.payload = std::move(value).value();
+        return Unit{};
+      });
+  if (error) return error;
+  record.id.assign(fields.id);
+  record.work_id.assign(fields.work_id);
+  record.context.assign(fields.context);
+  record.type.assign(fields.type);
+  record.schema_version = fields.schema_version;
+  record.at.assign(fields.at);
+  if (fields.causation_id) record.causation_id.emplace(*fields.causation_id);
+  if (fields.ai_model) record.actor = Actor::ai(std::string(*fields.ai_model));
+  return std::nullopt;
+}
+
+// Writes every row of the read as a record's JSON object into one JSON array,
+// the payloads from their stored text: all or nothing.
+Result<Unit, StoreError> write_rows_json(EventStore& store, std::string_view sql,
+                                         std::initializer_list<std::string_view> params,
+                                         std::string& out) {
+  return with_connection(store, [&](Connection& connection) -> Result<Unit, StoreError> {
+    auto statement = prepare_read(connection, sql, params);
+    if (!statement) return Err(std::move(statement).error());
+    const std::size_t start = out.size();
+    std::string payload;
+    EventFields fields;
+    out.push_back('[');
+    for (std::size_t rows = 0;; ++rows) {
+      auto ready = statement->step();
+      if (!ready) {
+        out.resize(start);
+        return Err(failed(std::move(ready).error()));
+      }
+      if (!ready.value()) break;
+      payload.clear();
+      auto error = read_row_fields(*statement, fields, [&](std::string_view text) {
+        return append_payload_text(text, payload);
+      });
+      if (error) {
+        out.resize(start);
+        return Err(failed(std::move(*error)));
+      }
+      if (rows != 0) out.push_back(',');
+      write_event_fields(fields, payload, out);
+    }
+    out.push_back(']');
+    return Unit{};
+  });
 }
 
 }  // namespace
@@ -333,6 +402,16 @@ Result<std::vector<EventRecord>, StoreError> load_context_events(EventStore& sto
                                                                  std::string_view work_id,
                                                                  std::string_view context) {
   return read_rows<EventRecord>(store, kLoadContextEventsSql, {work_id, context}, read_event_row);
+}
+
+Result<Unit, StoreError> load_events_json(EventStore& store, std::string_view work_id,
+                                          std::string& out) {
+  return write_rows_json(store, kLoadEventsSql, {work_id}, out);
+}
+
+Result<Unit, StoreError> load_context_events_json(EventStore& store, std::string_view work_id,
+                                                  std::string_view context, std::string& out) {
+  return write_rows_json(store, kLoadContextEventsSql, {work_id, context}, out);
 }
 
 Result<std::vector<std::string>, StoreError> list_work_ids(EventStore& store) {

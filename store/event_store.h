@@ -75,6 +75,17 @@ Result<std::vector<EventRecord>, StoreError> load_context_events(EventStore& sto
                                                                  std::string_view work_id,
                                                                  std::string_view context);
 
+// The work's records in log order as one JSON array, appended to `out`:
+// each record as write_event writes it, its payload passed on from the
+// stored text, checked once and not built into a value (see
+// append_payload_text). Fails as load_events does, appending nothing.
+Result<Unit, StoreError> load_events_json(EventStore& store, std::string_view work_id,
+                                          std::string& out);
+
+// The same for the work's records of one context.
+Result<Unit, StoreError> load_context_events_json(EventStore& store, std::string_view work_id,
+                                                  std::string_view context, std::string& out);
+
 // Every work with records, each once, ordered by its earliest `at`, then by
 // its earliest row.
 Result<std::vector<std::string>, StoreError> list_work_ids(EventStore& store);

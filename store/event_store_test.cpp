@@ -357,11 +357,64 @@ TEST_F(EventStoreTest, RowsChangedOutsideTheProgramFailTheLoadOfThatWorkOnly) {
     ASSERT_NE(failed, nullptr) << c.columns;
     EXPECT_EQ(failed->message.rfind(c.error_start, 0), 0u) << failed->message;
     EXPECT_FALSE(load_context_events(store(), work, "c").ok()) << c.columns;
+    // The load as JSON text fails the same way and writes nothing.
+    std::string text = "kept";
+    auto as_json = load_events_json(store(), work, text);
+    ASSERT_FALSE(as_json.ok()) << c.columns;
+    EXPECT_EQ(as_json.error(), loaded.error()) << c.columns;
+    EXPECT_EQ(text, "kept");
   }
   // Nothing else is lost.
   EXPECT_EQ(ids_of(load("w1")), std::vector<std::string>{"good"});
   EXPECT_EQ(ids_of(load("w2")), std::vector<std::string>{"fine"});
   EXPECT_TRUE(list_work_ids(store()).ok());
+}
+
+// The load command's text is what writing the loaded records gives, also for
+// payloads stored by another program in another form.
+TEST_F(EventStoreTest, LoadsAsJsonTextAsTheLoadedRecordsAreWritten) {
+  EventRecord ai = event("e2", "w1", "2026-01-01T00:00:01.000Z");
+  ai.actor = Actor::ai("gpt \"5\"");
+  ai.causation_id = "e1";
+  ai.payload = {{"text", "line one\nline \"two\" \u00e9\x01"},
+                {"at", {0.25, -3, 18446744073709551615u}},
+                {"nested", {{"z", nullptr}, {"a", true}}}};
+  EventRecord plain = event("e1", "w1", "2026-01-01T00:00:00.000Z");
+  ASSERT_TRUE(append_events(store(), {plain, ai, event("other", "w2")}).ok());
+  {
+    auto connection = raw_connection(path_);
+    const char* stored[] = {
+        R"({"b":1,"a":{"d":2,"c":3}})",  // keys out of order
+        R"({"a":1,"a":2})",              // a repeated key
+        "{ \"a\" : [ 1 , 2 ] }",         // white space
+        R"(["\u00e9","\/","\u000A"])",   // escapes the writer does not use
+        R"("tab\there\u001f")",          // escapes the writer does use
+    };
+    int n = 0;
+    for (const char* payload : stored) {
+      ASSERT_EQ(
+          run(connection,
+              "INSERT INTO events (id, work_id, context, type, at, schema_version, payload, "
+              "actor_kind) VALUES ('raw-" +
+                  std::to_string(n++) + "', 'w1', 'c', 't', '2026-01-02T00:00:00.000Z', 1, '" +
+                  payload + "', 'user')"),
+          "")
+          << payload;
+    }
+  }
+  for (const auto& [work, context] :
+       {std::pair<std::string, std::string>{"w1", ""}, {"w1", "c"}, {"w2", ""}, {"none", ""}}) {
+    auto records =
+        context.empty() ? load_events(store(), work) : load_context_events(store(), work, context);
+    ASSERT_TRUE(records.ok());
+    std::string expected;
+    write_event_list(*records, expected);
+    std::string text = "[0],";
+    auto loaded = context.empty() ? load_events_json(store(), work, text)
+                                  : load_context_events_json(store(), work, context, text);
+    ASSERT_TRUE(loaded.ok()) << debug_text(loaded.error());
+    EXPECT_EQ(text, "[0]," + expected) << work << " " << context;
+  }
 }
 
 TEST_F(EventStoreTest, AnActorKindOtherThanAiReadsAsTheUser) {

@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "store/byte_scan.h"
+#include "store/json_text.h"
+
 #if QUILLMAR_HAVE_SIMDJSON
 #include <simdjson.h>
 #endif
@@ -73,21 +76,89 @@ void build(simdjson::dom::element element, nlohmann::json& out) {
   }
 }
 
-#endif
-
-}  // namespace
-
-Result<nlohmann::json, std::string> parse_payload(std::string_view text) {
-#if QUILLMAR_HAVE_SIMDJSON
-  // One parser and one padded copy of the text per thread, kept between rows
-  // and loads, so reading a payload allocates only the value itself.
+// One parser and one padded copy of the text per thread, kept between rows
+// and loads, so reading a payload allocates only what is built from it.
+simdjson::simdjson_result<simdjson::dom::element> parse_fast(std::string_view text) {
   thread_local simdjson::dom::parser parser;
   thread_local std::vector<char> padded;
   if (padded.size() < text.size() + simdjson::SIMDJSON_PADDING) {
     padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
   }
   std::memcpy(padded.data(), text.data(), text.size());
-  const auto document = parser.parse(padded.data(), text.size(), false);
+  return parser.parse(padded.data(), text.size(), false);
+}
+
+// Whether every object's keys are strictly ascending by bytes, as the writer
+// orders them (a repeated key is not: the writer keeps one).
+bool keys_ascending(simdjson::dom::element element) {
+  using simdjson::dom::element_type;
+  if (element.type() == element_type::ARRAY) {
+    const simdjson::dom::array array = element.get_array().value_unsafe();
+    for (const auto item : array) {
+      if (!keys_ascending(item)) return false;
+    }
+  } else if (element.type() == element_type::OBJECT) {
+    std::string_view previous;
+    bool first = true;
+    const simdjson::dom::object object = element.get_object().value_unsafe();
+    for (const auto field : object) {
+      if (!first && !(previous < field.key)) return false;
+      first = false;
+      previous = field.key;
+      if (!keys_ascending(field.value)) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the text has no white space outside strings and escapes only what
+// the writer escapes, in its way: \" \\ \b \t \n \f \r, and \u00xx in
+// lower case for the other characters below U+0020. Says nothing about
+// whether the text is JSON.
+bool written_form(std::string_view text) {
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Eight bytes without a quote, a backslash or white space (or other
+    // bytes below '!') change nothing.
+    while (i + 8 <= text.size()) {
+      const std::uint64_t word = load_word(text, i);
+      if (any_byte_below(word, '!') || any_byte_is(word, '"') || any_byte_is(word, '\\')) break;
+      i += 8;
+    }
+    if (i == text.size()) break;
+    const char c = text[i];
+    if (c == '"') {
+      in_string = !in_string;
+    } else if (!in_string) {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return false;
+    } else if (c == '\\') {
+      if (++i == text.size()) return false;
+      const char e = text[i];
+      if (e == '"' || e == '\\' || e == 'b' || e == 't' || e == 'n' || e == 'f' || e == 'r') {
+        continue;
+      }
+      if (e != 'u' || text.size() - i < 5 || text[i + 1] != '0' || text[i + 2] != '0') return false;
+      const char high = text[i + 3];
+      const char low = text[i + 4];
+      const bool lower_hex = (low >= '0' && low <= '9') || (low >= 'a' && low <= 'f');
+      if ((high != '0' && high != '1') || !lower_hex) return false;
+      // The writer's short forms stand for U+0008, 09, 0A, 0C and 0D.
+      if (high == '0' && (low == '8' || low == '9' || low == 'a' || low == 'c' || low == 'd')) {
+        return false;
+      }
+      i += 4;
+    }
+  }
+  return true;
+}
+
+#endif
+
+}  // namespace
+
+Result<nlohmann::json, std::string> parse_payload(std::string_view text) {
+#if QUILLMAR_HAVE_SIMDJSON
+  const auto document = parse_fast(text);
   if (document.error() == simdjson::SUCCESS) {
     nlohmann::json value;
     build(document.value_unsafe(), value);
@@ -95,6 +166,22 @@ Result<nlohmann::json, std::string> parse_payload(std::string_view text) {
   }
 #endif
   return parse_with_nlohmann(text);
+}
+
+Result<Unit, std::string> append_payload_text(std::string_view text, std::string& out) {
+#if QUILLMAR_HAVE_SIMDJSON
+  if (written_form(text)) {
+    const auto document = parse_fast(text);
+    if (document.error() == simdjson::SUCCESS && keys_ascending(document.value_unsafe())) {
+      out.append(text);
+      return Unit{};
+    }
+  }
+#endif
+  auto value = parse_payload(text);
+  if (!value) return Err(std::move(value).error());
+  append_json_value(*value, out);
+  return Unit{};
 }
 
 }  // namespace quillmar::store

@@ -20,4 +20,13 @@ namespace quillmar::store {
 // parser, which gives the same values and the error texts.
 Result<nlohmann::json, std::string> parse_payload(std::string_view text);
 
+// Appends the stored payload `text` to `out` as the JSON text the store's
+// writer gives for its value, without building the value when it can: text
+// already in that form (compact, object keys ascending and unique, strings
+// escaped as the writer escapes them) is checked once with the fast parser and
+// appended as it stands; other JSON text is read into a value and written
+// out. Numbers keep their stored spelling. On an error nothing is appended and
+// the error is parse_payload's.
+Result<Unit, std::string> append_payload_text(std::string_view text, std::string& out);
+
 }  // namespace quillmar::store

@@ -163,5 +163,37 @@ TEST(ParsePayload, MatchesTheReferenceParserOnRandomTexts) {
   }
 }
 
+TEST(AppendPayloadText, GivesTheWritersFormPassingOnTextAlreadyInIt) {
+  struct Case {
+    std::string stored;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      // Already in the writer's form: passed on byte for byte.
+      {R"({"a":[1,-2,0.5,1e+300,"x y"],"b":{"c":null,"d":true}})",
+       R"({"a":[1,-2,0.5,1e+300,"x y"],"b":{"c":null,"d":true}})"},
+      {R"("q\"b\\t\tn\nr\rf\fb\bu\u001f\u0000")", R"("q\"b\\t\tn\nr\rf\fb\bu\u001f\u0000")"},
+      {"\"\u3042 \u2603\"", "\"\u3042 \u2603\""},
+      // Anything else is rewritten from its value.
+      {R"({"b":1,"a":2})", R"({"a":2,"b":1})"},
+      {R"({"a":1,"a":2})", R"({"a":2})"},
+      {R"([{"y":1,"x":2}])", R"([{"x":2,"y":1}])"},
+      {" [1, 2]\n", "[1,2]"},
+      {R"("\u00e9\/\u000a\u001F")", "\"\u00e9/\\n\\u001f\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "<";
+    ASSERT_TRUE(append_payload_text(c.stored, out).ok()) << c.stored;
+    EXPECT_EQ(out, "<" + c.written) << c.stored;
+  }
+  for (const std::string bad : {"", "{", R"({"a":1,})", "[1] 2", "\"\\x\""}) {
+    std::string out = "<";
+    auto appended = append_payload_text(bad, out);
+    ASSERT_FALSE(appended.ok()) << bad;
+    EXPECT_EQ(appended.error(), parse_payload(bad).error()) << bad;
+    EXPECT_EQ(out, "<") << bad;
+  }
+}
+
 }  // namespace
 }  // namespace quillmar::store

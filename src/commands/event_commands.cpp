@@ -10,13 +10,6 @@ namespace quillmar::commands {
 
 namespace {
 
-// The records as the event log's writer writes them, in one JSON array.
-std::string records_json(const std::vector<store::EventRecord>& records) {
-  std::string text;
-  store::write_event_list(records, text);
-  return text;
-}
-
 std::string ids_json(const std::vector<std::string>& ids) {
   return nlohmann::json(ids).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -26,6 +19,16 @@ void answer_store(Invocation& call, const Result<T, store::StoreError>& result,
                   std::string (*to_json)(const T&)) {
   if (!result) return call.responder->reject(store::store_error_to_json(result.error()));
   call.responder->resolve_text(to_json(result.value()));
+}
+
+// Answers with the JSON text the store writes for a load, which reaches the
+// page as it is, without being built into a value anywhere on the way.
+template <typename Load>
+void answer_json(Invocation& call, Load load) {
+  std::string text;
+  auto loaded = load(text);
+  if (!loaded) return call.responder->reject(store::store_error_to_json(loaded.error()));
+  call.responder->resolve_text(std::move(text));
 }
 
 }  // namespace
@@ -51,7 +54,8 @@ void quil_events_load(Invocation& call) {
   if (!store) return call.responder->reject(store.error());
   auto work_id = args.string("workId");
   if (!work_id) return call.responder->reject(work_id.error());
-  answer_store(call, store::load_events(**store, *work_id), records_json);
+  answer_json(call,
+              [&](std::string& text) { return store::load_events_json(**store, *work_id, text); });
 }
 
 void quil_events_load_context(Invocation& call) {
@@ -62,7 +66,9 @@ void quil_events_load_context(Invocation& call) {
   if (!work_id) return call.responder->reject(work_id.error());
   auto context = args.string("context");
   if (!context) return call.responder->reject(context.error());
-  answer_store(call, store::load_context_events(**store, *work_id, *context), records_json);
+  answer_json(call, [&](std::string& text) {
+    return store::load_context_events_json(**store, *work_id, *context, text);
+  });
 }
 
 void quil_events_append(Invocation& call) {
