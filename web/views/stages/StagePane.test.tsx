@@ -131,6 +131,17 @@ describe("the story view", () => {
   });
 });
 
+describe("the art cards", () => {
+  it("forget the open prompt when the stage changes from rough to final", () => {
+    const { app, container } = pane();
+    act(() => app.studio.selectStage("rough"));
+    fireEvent.click(container.querySelector(".art-card .pill:not(.go)")!);
+    expect(container.querySelectorAll("pre.prompt")).toHaveLength(1);
+    act(() => app.studio.selectStage("final"));
+    expect(container.querySelectorAll("pre.prompt")).toHaveLength(0);
+  });
+});
+
 describe("moving letters", () => {
   it("lets letters move only in the lettering stage", () => {
     const { app, container } = pane();

@@ -38,7 +38,10 @@ export function StagePane({ studio }: { studio: Studio }) {
         {view === "check" ? <CheckSection studio={studio} /> : null}
         {view === "tree" ? <PanelList studio={studio} /> : null}
         {view === "letter" ? <LetterEditor studio={studio} /> : null}
-        {view === "art" ? <ArtPanel studio={studio} rough={stage === "rough"} /> : null}
+        {view === "art" ? (
+          // Keyed by stage: rough and final share the view, but an open prompt belongs to its stage.
+          <ArtPanel key={stage} studio={studio} rough={stage === "rough"} />
+        ) : null}
         <SelectedPanelCard studio={studio} />
         <RecentEvents studio={studio} />
       </div>
