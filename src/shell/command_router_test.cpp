@@ -19,9 +19,12 @@ using nlohmann::json;
 class RouterTest : public ::testing::Test {
  protected:
   RouterTest()
-      : permissions_(config::PermissionSet::resolve().value()),
-        facilities_{"quillmar", "0.1.2", "app.quillmar.desktop", "GTK 4, WebKitGTK 2",
-                    [this] { ++restarts_; }} {}
+      : permissions_(config::PermissionSet::resolve().value()), facilities_{"quillmar",
+                                                                            "0.1.2",
+                                                                            "app.quillmar.desktop",
+                                                                            "GTK 4, WebKitGTK 2",
+                                                                            [this] { ++restarts_; },
+                                                                            nullptr} {}
 
   Answer route(std::string command, json args = json::object(), std::string window = "main",
                bool local = true) {

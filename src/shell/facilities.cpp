@@ -27,8 +27,8 @@ bool run_app(const Facilities& facilities, std::string_view command, platform::R
   return true;
 }
 
-// The shell holds no resources on the page's behalf, so every id is unknown.
-void close_resource(platform::CommandCall& call) {
+// Without an updater the shell holds no resources, so every id is unknown.
+void close_unknown_resource(platform::CommandCall& call) {
   const std::string command = call.command;
   const auto* json = std::get_if<nlohmann::json>(&call.body);
   if (json == nullptr) return call.responder->reject(commands::raw_bytes_text(command, "rid"));
@@ -54,13 +54,20 @@ bool run_facility(const Facilities& facilities, std::string_view plugin, std::st
     return true;
   }
   if (plugin == "resources" && command == "close") {
-    close_resource(call);
+    if (facilities.updater) {
+      facilities.updater->close_resource(call);
+    } else {
+      close_unknown_resource(call);
+    }
     return true;
   }
-  if (plugin == "updater" && (command == "check" || command == "download" || command == "install" ||
-                              command == "download_and_install")) {
-    call.responder->reject(kUpdaterUnavailable);
-    return true;
+  if (plugin == "updater") {
+    if (facilities.updater) return facilities.updater->run(command, call);
+    if (command == "check" || command == "download" || command == "install" ||
+        command == "download_and_install") {
+      call.responder->reject(kUpdaterUnavailable);
+      return true;
+    }
   }
   return false;
 }

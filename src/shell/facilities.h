@@ -6,10 +6,12 @@
 // decision; this only runs a call that was allowed.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "src/platform/command_bridge.h"
+#include "src/shell/updater_facility.h"
 
 namespace quillmar::shell {
 
@@ -21,6 +23,8 @@ struct Facilities {
   // Starts the program anew and ends this process; called on the main thread
   // after the page's call has been answered.
   std::function<void()> restart;
+  // Nothing in a program built without an updater.
+  std::shared_ptr<UpdaterFacility> updater;
 };
 
 // The text the page gets while no updater is built into the program.

@@ -11,6 +11,7 @@
 
 #include "config/app_context.h"
 #include "src/platform/desktop_shell.h"
+#include "src/platform/http_client.h"
 #include "src/platform/known_folders.h"
 #include "src/platform/process_restart.h"
 #include "src/platform/sized_thread.h"
@@ -19,6 +20,8 @@
 #include "src/shell/command_router.h"
 #include "src/shell/facilities.h"
 #include "src/shell/setup_app.h"
+#include "src/shell/updater_facility.h"
+#include "src/update/updater.h"
 
 namespace quillmar::shell {
 
@@ -129,14 +132,49 @@ platform::ShellSpec shell_spec(const config::AppContext& context,
   return spec;
 }
 
+void apply_test_setup(config::AppContext& context, const TestUpdateSetup& setup) {
+  if (auto version = config::parse_semver(setup.version)) {
+    context.config.version = setup.version;
+    context.package.version = *version;
+  }
+  context.config.updater.endpoints = {setup.endpoint_template};
+  context.config.updater.pubkey = setup.pubkey;
+}
+
+std::shared_ptr<UpdaterFacility> make_updater(const config::AppContext& context,
+                                              const std::filesystem::path& program,
+                                              const app_state::AppHandle& app,
+                                              platform::DesktopShell& desktop, bool test_setup) {
+  const config::UpdaterConfig& config = context.config.updater;
+  update::UpdaterSettings settings{
+      .endpoint_template = config.endpoints.empty() ? "" : config.endpoints.front(),
+      .pubkey = config.pubkey,
+      .current_version = context.config.version,
+      .user_agent = context.config.product_name + "/" + context.config.version,
+      .allow_loopback_http = test_setup,
+  };
+  auto updater =
+      std::make_shared<update::Updater>(std::move(settings), platform::make_http_client());
+  return UpdaterFacility::make(std::move(updater), program,
+                               {app.pool, app.main_thread, desktop.channels()});
+}
+
 }  // namespace
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, const std::optional<TestUpdateSetup>& test_setup) {
   const std::vector<std::string> arguments(argv, argv + argc);
   const TestOptions options = test_options(arguments);
+  // Read before anything can replace the file: restarting after an update
+  // starts the file now at this path.
+  auto program = platform::running_program_path();
+  if (!program) {
+    stop("quillmar を起動できませんでした: " + program.error());
+    return kStartFailure;
+  }
 
   std::optional<config::AppContext> context = build_context();
   if (!context) return kStartFailure;
+  if (test_setup) apply_test_setup(*context, *test_setup);
 
   const auto folders = platform::make_known_folders();
   auto shell = platform::make_desktop_shell(shell_spec(*context, *folders, options));
@@ -150,11 +188,15 @@ int run(int argc, char** argv) {
                            folders, std::make_shared<platform::ThreadPool>(kBlockingThreads),
                            desktop.main_thread()};
   bool restart = false;
-  Facilities facilities{context->config.product_name, context->config.version,
-                        context->config.identifier, desktop.version(), [&] {
+  Facilities facilities{context->config.product_name,
+                        context->config.version,
+                        context->config.identifier,
+                        desktop.version(),
+                        [&] {
                           restart = true;
                           desktop.quit(0);
-                        }};
+                        },
+                        make_updater(*context, *program, app, desktop, test_setup.has_value())};
   Router router{context->permissions, facilities, app};
   CallGate gate([&router](platform::CommandCall call) { route_call(router, std::move(call)); });
 
@@ -183,7 +225,7 @@ int run(int argc, char** argv) {
   setup_worker.join();
 
   if (restart && code == 0) {
-    if (auto started = platform::start_new_copy(arguments); !started) {
+    if (auto started = platform::start_new_copy(*program, arguments); !started) {
       fail("quillmar could not start again: " + started.error());
     }
   }

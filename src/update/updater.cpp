@@ -1,0 +1,105 @@
+#include "src/update/updater.h"
+
+#include "src/update/minisign.h"
+
+namespace quillmar::update {
+
+namespace {
+
+// An answer to a check is a small JSON text; anything bigger is not one.
+constexpr std::size_t kMaxAnswerBytes = 1 << 20;
+
+}  // namespace
+
+Updater::Updater(UpdaterSettings settings, std::shared_ptr<platform::HttpClient> http)
+    : settings_(std::move(settings)), http_(std::move(http)) {}
+
+platform::HttpGet Updater::request(std::string url,
+                                   const std::shared_ptr<platform::CancelSignal>& cancel) const {
+  const bool loopback = settings_.allow_loopback_http;
+  return platform::HttpGet{
+      .url = std::move(url),
+      .user_agent = settings_.user_agent,
+      .inactivity = settings_.inactivity,
+      .allow_url =
+          [loopback](const std::string& target) { return check_fetch_url(target, loopback); },
+      .cancel = cancel,
+  };
+}
+
+Result<std::optional<Release>, std::string> Updater::check(
+    const std::shared_ptr<platform::CancelSignal>& cancel) const {
+  const std::string url = endpoint_url(settings_.endpoint_template, settings_.target,
+                                       settings_.arch, settings_.current_version);
+  int status = 0;
+  std::string body;
+  bool too_big = false;
+  auto fetched = http_->fetch(
+      request(url, cancel), [&](const platform::HttpHead& head) { status = head.status; },
+      [&](std::span<const std::uint8_t> chunk) {
+        too_big = body.size() + chunk.size() > kMaxAnswerBytes;
+        if (!too_big) body.append(chunk.begin(), chunk.end());
+        return !too_big;
+      });
+  if (!fetched) return Err("更新を確認できませんでした: " + fetched.error());
+  if (status == 204) return std::optional<Release>();
+  if (status != 200) {
+    return Err("更新サーバーが状態 " + std::to_string(status) + " を返しました");
+  }
+  if (too_big) return Err(std::string("更新サーバーの応答が大きすぎます"));
+  auto release = read_release_answer(body, settings_.current_version);
+  if (release && *release) {
+    if (auto allowed = check_fetch_url((*release)->url, settings_.allow_loopback_http); !allowed) {
+      return Err(allowed.error());
+    }
+  }
+  return release;
+}
+
+Result<std::vector<std::uint8_t>, std::string> Updater::download(
+    const Release& release, const DownloadListener& listener,
+    const std::shared_ptr<platform::CancelSignal>& cancel) const {
+  // A bad key is a fault of the build; it is found before any download.
+  auto key = parse_public_key(settings_.pubkey);
+  if (!key) return Err(key.error());
+
+  int status = 0;
+  std::vector<std::uint8_t> archive;
+  std::string refused;
+  auto fetched = http_->fetch(
+      request(release.url, cancel),
+      [&](const platform::HttpHead& head) {
+        status = head.status;
+        if (status != 200) return;
+        if (head.content_length && *head.content_length > settings_.max_archive_bytes) {
+          refused = "更新が大きすぎます";
+          return;
+        }
+        // Announced: one allocation, the only copy of the archive in memory.
+        if (head.content_length) archive.reserve(*head.content_length);
+        listener.started(head.content_length);
+      },
+      [&](std::span<const std::uint8_t> chunk) {
+        if (status != 200 || !refused.empty()) return false;
+        if (archive.size() + chunk.size() > settings_.max_archive_bytes) {
+          refused = "更新が大きすぎます";
+          return false;
+        }
+        archive.insert(archive.end(), chunk.begin(), chunk.end());
+        listener.chunk(chunk.size());
+        return true;
+      });
+  if (!refused.empty()) return Err(refused);
+  if (!fetched) return Err("更新をダウンロードできませんでした: " + fetched.error());
+  if (status != 200) {
+    return Err("更新をダウンロードできませんでした: 状態 " + std::to_string(status));
+  }
+  listener.finished();
+
+  if (auto verified = verify_signature(*key, release.signature, archive); !verified) {
+    return Err("更新の署名を確認できませんでした: " + verified.error());
+  }
+  return archive;
+}
+
+}  // namespace quillmar::update

@@ -1,0 +1,67 @@
+#pragma once
+
+// The updater's work, done on a work thread: asking the update server for a
+// newer release, and downloading a release's archive with its signature
+// checked against the compiled-in key before anything may use the bytes.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "src/platform/http_client.h"
+#include "src/update/release.h"
+
+namespace quillmar::update {
+
+struct UpdaterSettings {
+  std::string endpoint_template;
+  std::string pubkey;  // base64 of the minisign public key file
+  std::string current_version;
+  std::string target{kTarget};
+  std::string arch{build_arch()};
+  std::string user_agent;
+  // Tests only: plain HTTP to the loopback address is also fetched.
+  bool allow_loopback_http = false;
+  // A download fails when nothing arrives for this long.
+  std::chrono::seconds inactivity{30};
+  // The largest archive taken; a bigger one is refused before it fills memory.
+  std::uint64_t max_archive_bytes = 1ull << 30;
+};
+
+// What a download reports, in this order: started (with the announced
+// length), one chunk per piece received, finished when the whole archive
+// has arrived.
+struct DownloadListener {
+  std::function<void(std::optional<std::uint64_t> length)> started;
+  std::function<void(std::size_t chunk)> chunk;
+  std::function<void()> finished;
+};
+
+class Updater {
+ public:
+  Updater(UpdaterSettings settings, std::shared_ptr<platform::HttpClient> http);
+
+  const UpdaterSettings& settings() const { return settings_; }
+
+  // The newer release the server offers, or nothing.
+  Result<std::optional<Release>, std::string> check(
+      const std::shared_ptr<platform::CancelSignal>& cancel) const;
+
+  // The release's archive, only when its signature checks.
+  Result<std::vector<std::uint8_t>, std::string> download(
+      const Release& release, const DownloadListener& listener,
+      const std::shared_ptr<platform::CancelSignal>& cancel) const;
+
+ private:
+  platform::HttpGet request(std::string url,
+                            const std::shared_ptr<platform::CancelSignal>& cancel) const;
+  UpdaterSettings settings_;
+  std::shared_ptr<platform::HttpClient> http_;
+};
+
+}  // namespace quillmar::update

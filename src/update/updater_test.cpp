@@ -1,0 +1,182 @@
+// The updater against a loopback server started by each test, through the
+// platform's real HTTP client: checks, downloads, progress and signatures.
+
+#include "src/update/updater.h"
+
+#include <gtest/gtest.h>
+
+#include "src/update/testing/loopback_server.h"
+#include "src/update/testing/release_files.h"
+#include "src/update/testing/test_signer.h"
+
+namespace quillmar::update {
+namespace {
+
+using nlohmann::json;
+using testing::bytes_of;
+using testing::LoopbackServer;
+using testing::TestSigner;
+using Length = LoopbackServer::Length;
+
+constexpr const char* kEndpoint = "/api/app/update/{{target}}/{{arch}}/{{current_version}}";
+
+UpdaterSettings settings_for(const LoopbackServer& server, const TestSigner& signer) {
+  return UpdaterSettings{.endpoint_template = server.url(kEndpoint),
+                         .pubkey = signer.public_key_file_base64(),
+                         .current_version = "0.1.2",
+                         .user_agent = "quillmar-test",
+                         .allow_loopback_http = true,
+                         .inactivity = std::chrono::seconds(5)};
+}
+
+Release release_at(const std::string& url, std::string signature) {
+  return Release{.version = "0.1.3",
+                 .current_version = "0.1.2",
+                 .url = url,
+                 .signature = std::move(signature)};
+}
+
+TEST(UpdaterCheck, AsksTheTemplateWithThisSystemAndReadsTheAnswer) {
+  const TestSigner signer;
+  std::string asked;
+  std::string body;
+  int status = 200;
+  LoopbackServer server([&](const std::string& path, int fd, LoopbackServer&) {
+    asked = path;
+    LoopbackServer::respond(fd, status, body, Length::exact, "application/json");
+  });
+  const Updater updater(settings_for(server, signer), platform::make_http_client());
+  const auto cancel = std::make_shared<platform::CancelSignal>();
+  const std::string signature = testing::to_base64(signer.sign(bytes_of("x")));
+  const auto answer = [&](const char* version, const std::string& url) {
+    return json{{"version", version}, {"url", url}, {"signature", signature}}.dump();
+  };
+
+  body = answer("0.1.3", server.url("/r.tar.gz"));
+  auto found = updater.check(cancel);
+  ASSERT_TRUE(found.ok()) << found.error();
+  ASSERT_TRUE(found->has_value());
+  EXPECT_EQ((*found)->version, "0.1.3");
+  EXPECT_EQ(asked, "/api/app/update/linux/" + std::string(build_arch()) + "/0.1.2");
+
+  // No update: 204, or a version that is not newer.
+  const struct {
+    const char* name;
+    int status;
+    std::string body;
+    const char* why;  // nullptr: no update
+  } cases[] = {
+      {"no content", 204, "", nullptr},
+      {"older version", 200, answer("0.1.1", server.url("/r")), nullptr},
+      {"same version", 200, answer("0.1.2", server.url("/r")), nullptr},
+      {"malformed answer", 200, "{\"version\": 3}", "読めません"},
+      {"not JSON", 200, "<html>", "読めません"},
+      {"server error", 500, "oops", "500"},
+      {"release not on HTTPS", 200, answer("0.1.3", "http://updates.example/r"), "HTTPS"},
+  };
+  for (const auto& c : cases) {
+    status = c.status;
+    body = c.body;
+    auto checked = updater.check(cancel);
+    if (c.why == nullptr) {
+      ASSERT_TRUE(checked.ok()) << c.name << ": " << checked.error();
+      EXPECT_FALSE(checked->has_value()) << c.name;
+    } else {
+      ASSERT_FALSE(checked.ok()) << c.name;
+      EXPECT_NE(checked.error().find(c.why), std::string::npos)
+          << c.name << ": " << checked.error();
+    }
+  }
+}
+
+TEST(UpdaterCheck, RefusesPlainHttpUnlessATestAllowsLoopback) {
+  const TestSigner signer;
+  LoopbackServer server(
+      [](const std::string&, int fd, LoopbackServer&) { LoopbackServer::respond(fd, 204, ""); });
+  UpdaterSettings settings = settings_for(server, signer);
+  settings.allow_loopback_http = false;
+  const Updater updater(settings, platform::make_http_client());
+  auto found = updater.check(std::make_shared<platform::CancelSignal>());
+  ASSERT_FALSE(found.ok());
+  EXPECT_NE(found.error().find("HTTPS"), std::string::npos) << found.error();
+  EXPECT_EQ(server.requests(), 0);
+}
+
+struct Events {
+  std::vector<std::string> seen;
+  DownloadListener listener() {
+    return {[this](std::optional<std::uint64_t> length) {
+              seen.push_back("started " + (length ? std::to_string(*length) : "-"));
+            },
+            [this](std::size_t chunk) {
+              if (seen.empty() || !seen.back().starts_with("chunk")) seen.push_back("chunk");
+              received += chunk;
+            },
+            [this] { seen.push_back("finished"); }};
+  }
+  std::size_t received = 0;
+};
+
+TEST(UpdaterDownload, ReportsProgressWithAndWithoutALength) {
+  const TestSigner signer;
+  const std::string archive(3 << 20, 'q');
+  Length length = Length::exact;
+  LoopbackServer server([&](const std::string&, int fd, LoopbackServer&) {
+    LoopbackServer::respond(fd, 200, archive, length);
+  });
+  const Updater updater(settings_for(server, signer), platform::make_http_client());
+  const auto signature = signer.sign(bytes_of(archive));
+  for (const auto& [announced, expected_start] :
+       {std::pair{Length::exact, std::to_string(archive.size())},
+        std::pair{Length::none, std::string("-")}}) {
+    length = announced;
+    Events events;
+    auto bytes = updater.download(release_at(server.url("/r.tar.gz"), signature), events.listener(),
+                                  std::make_shared<platform::CancelSignal>());
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    EXPECT_EQ(bytes->size(), archive.size());
+    EXPECT_EQ(events.seen,
+              (std::vector<std::string>{"started " + expected_start, "chunk", "finished"}));
+    EXPECT_EQ(events.received, archive.size());
+  }
+}
+
+TEST(UpdaterDownload, RejectsWhatDoesNotCheckOrDoesNotArriveWhole) {
+  const TestSigner signer;
+  const TestSigner stranger;
+  const std::string archive(1 << 20, 'q');
+  Length length = Length::exact;
+  LoopbackServer server([&](const std::string&, int fd, LoopbackServer&) {
+    LoopbackServer::respond(fd, 200, archive, length);
+  });
+  const Updater updater(settings_for(server, signer), platform::make_http_client());
+  std::string garbled = signer.sign(bytes_of(archive));
+  garbled[garbled.find('\n') + 20] ^= 1;
+
+  const struct {
+    const char* name;
+    Length length;
+    std::string signature;
+    const char* why;
+    bool finished;
+  } cases[] = {
+      {"bad signature", Length::exact, garbled, "署名", true},
+      {"wrong key id", Length::exact, stranger.sign(bytes_of(archive)), "鍵 ID", true},
+      {"signature over other bytes", Length::exact, signer.sign(bytes_of("other")), "合いません",
+       true},
+      {"truncated download", Length::cut_short, signer.sign(bytes_of(archive)), "ダウンロード",
+       false},
+  };
+  for (const auto& c : cases) {
+    length = c.length;
+    Events events;
+    auto bytes = updater.download(release_at(server.url("/r.tar.gz"), c.signature),
+                                  events.listener(), std::make_shared<platform::CancelSignal>());
+    ASSERT_FALSE(bytes.ok()) << c.name;
+    EXPECT_NE(bytes.error().find(c.why), std::string::npos) << c.name << ": " << bytes.error();
+    EXPECT_EQ(!events.seen.empty() && events.seen.back() == "finished", c.finished) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quillmar::update
