@@ -184,22 +184,25 @@ void UpdaterFacility::download(platform::CommandCall& call, bool and_install) {
   auto self = shared_from_this();
   const std::int64_t release_rid = *rid;
   services_.pool->spawn([self, reply, listener, release = *found, release_rid, and_install] {
-    auto archive =
+    auto downloaded =
         self->updater_->download(release, listener, std::make_shared<platform::CancelSignal>());
-    Result<Unit, std::string> installed = Unit{};
-    if (archive && and_install) installed = update::install_program(*archive, self->program_);
+    std::shared_ptr<const update::ReleaseBytes> archive;
+    Result<Unit, std::string> outcome = Unit{};
+    if (downloaded) {
+      archive = std::make_shared<const update::ReleaseBytes>(std::move(downloaded).value());
+      if (and_install) outcome = update::install_program(archive->bytes(), self->program_);
+    } else {
+      outcome = Err(std::move(downloaded).error());
+    }
     // Posted after every message of the channel, so the page has seen
     // "Finished" before its call resolves.
-    self->services_.main_thread->post([self, reply, release_rid, and_install,
-                                       archive = std::move(archive),
-                                       installed = std::move(installed)]() mutable {
-      self->busy_ = false;
-      if (!archive) return answer_once(reply, false, archive.error());
-      if (!installed) return answer_once(reply, false, installed.error());
-      if (and_install) return answer_once(reply, true, nullptr);
-      auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*archive));
-      answer_once(reply, true, self->keep(Downloaded{release_rid, std::move(bytes)}));
-    });
+    self->services_.main_thread->post(
+        [self, reply, release_rid, and_install, archive, outcome = std::move(outcome)] {
+          self->busy_ = false;
+          if (!outcome) return answer_once(reply, false, outcome.error());
+          if (and_install) return answer_once(reply, true, nullptr);
+          answer_once(reply, true, self->keep(Downloaded{release_rid, archive}));
+        });
   });
 }
 
@@ -223,7 +226,7 @@ void UpdaterFacility::install(platform::CommandCall& call) {
   Reply reply = std::make_shared<std::unique_ptr<platform::Responder>>(std::move(call.responder));
   auto self = shared_from_this();
   services_.pool->spawn([self, reply, archive = downloaded->archive] {
-    auto installed = update::install_program(*archive, self->program_);
+    auto installed = update::install_program(archive->bytes(), self->program_);
     self->services_.main_thread->post([self, reply, installed = std::move(installed)] {
       self->busy_ = false;
       if (!installed) return answer_once(reply, false, installed.error());

@@ -49,7 +49,7 @@ class UpdaterFacility : public std::enable_shared_from_this<UpdaterFacility> {
 
   struct Downloaded {
     std::int64_t release_rid;
-    std::shared_ptr<const std::vector<std::uint8_t>> archive;
+    std::shared_ptr<const update::ReleaseBytes> archive;
   };
   using Resource = std::variant<update::Release, Downloaded>;
 

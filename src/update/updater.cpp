@@ -56,7 +56,7 @@ Result<std::optional<Release>, std::string> Updater::check(
   return release;
 }
 
-Result<std::vector<std::uint8_t>, std::string> Updater::download(
+Result<ReleaseBytes, std::string> Updater::download(
     const Release& release, const DownloadListener& listener,
     const std::shared_ptr<platform::CancelSignal>& cancel) const {
   // A bad key is a fault of the build; it is found before any download.
@@ -64,7 +64,7 @@ Result<std::vector<std::uint8_t>, std::string> Updater::download(
   if (!key) return Err(key.error());
 
   int status = 0;
-  std::vector<std::uint8_t> archive;
+  ReleaseBytes archive;
   std::string refused;
   auto fetched = http_->fetch(
       request(release.url, cancel),
@@ -75,8 +75,11 @@ Result<std::vector<std::uint8_t>, std::string> Updater::download(
           refused = "更新が大きすぎます";
           return;
         }
-        // Announced: one allocation, the only copy of the archive in memory.
-        if (head.content_length) archive.reserve(*head.content_length);
+        // Announced: one mapping of that size holds the archive.
+        if (head.content_length && !archive.reserve(*head.content_length)) {
+          refused = "更新を受け取るメモリが足りません";
+          return;
+        }
         listener.started(head.content_length);
       },
       [&](std::span<const std::uint8_t> chunk) {
@@ -85,7 +88,10 @@ Result<std::vector<std::uint8_t>, std::string> Updater::download(
           refused = "更新が大きすぎます";
           return false;
         }
-        archive.insert(archive.end(), chunk.begin(), chunk.end());
+        if (!archive.append(chunk)) {
+          refused = "更新を受け取るメモリが足りません";
+          return false;
+        }
         listener.chunk(chunk.size());
         return true;
       });
@@ -96,7 +102,7 @@ Result<std::vector<std::uint8_t>, std::string> Updater::download(
   }
   listener.finished();
 
-  if (auto verified = verify_signature(*key, release.signature, archive); !verified) {
+  if (auto verified = verify_signature(*key, release.signature, archive.bytes()); !verified) {
     return Err("更新の署名を確認できませんでした: " + verified.error());
   }
   return archive;

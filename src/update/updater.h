@@ -15,6 +15,7 @@
 #include "base/result.h"
 #include "src/platform/http_client.h"
 #include "src/update/release.h"
+#include "src/update/release_bytes.h"
 
 namespace quillmar::update {
 
@@ -53,7 +54,7 @@ class Updater {
       const std::shared_ptr<platform::CancelSignal>& cancel) const;
 
   // The release's archive, only when its signature checks.
-  Result<std::vector<std::uint8_t>, std::string> download(
+  Result<ReleaseBytes, std::string> download(
       const Release& release, const DownloadListener& listener,
       const std::shared_ptr<platform::CancelSignal>& cancel) const;
 

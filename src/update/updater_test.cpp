@@ -134,7 +134,8 @@ TEST(UpdaterDownload, ReportsProgressWithAndWithoutALength) {
     auto bytes = updater.download(release_at(server.url("/r.tar.gz"), signature), events.listener(),
                                   std::make_shared<platform::CancelSignal>());
     ASSERT_TRUE(bytes.ok()) << bytes.error();
-    EXPECT_EQ(bytes->size(), archive.size());
+    const auto got = bytes->bytes();
+    EXPECT_EQ(std::string(got.begin(), got.end()), archive);
     EXPECT_EQ(events.seen,
               (std::vector<std::string>{"started " + expected_start, "chunk", "finished"}));
     EXPECT_EQ(events.received, archive.size());
