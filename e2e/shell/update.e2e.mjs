@@ -1,0 +1,211 @@
+// End-to-end checks of updating in the real window, under a display (Xvfb)
+// through WebKitWebDriver. They run the test variants built beside the
+// program (quillmar_test_old, 0.1.2, and quillmar_test_new, 0.1.3), which
+// ask a loopback update server started here and trust a signing key made
+// here for this run only.
+//
+//   node --experimental-websocket e2e/shell/update.e2e.mjs <program> <artifacts folder>
+
+import { execFileSync } from "node:child_process";
+import { createServer } from "node:http";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { arch } from "node:os";
+import { dirname, join } from "node:path";
+import assert from "node:assert/strict";
+
+import { Driver, checkRunner, programEnv, sleep, tempTree, waitFor } from "./webdriver.mjs";
+
+const [program, artifacts] = process.argv.slice(2);
+if (!program || !artifacts) {
+  console.error("usage: update.e2e.mjs <program> <artifacts folder>");
+  process.exit(2);
+}
+const oldProgram = join(dirname(program), "quillmar_test_old");
+const newProgram = join(dirname(program), "quillmar_test_new");
+if (!existsSync(oldProgram) || !existsSync(newProgram)) {
+  console.error(`update.e2e: no test variants beside ${program} (build with QUILLMAR_TEST_PROGRAMS=ON)`);
+  process.exit(2);
+}
+mkdirSync(artifacts, { recursive: true });
+const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
+const machine = { x64: "x86_64", arm64: "aarch64" }[arch()] ?? arch();
+
+const { check, finish } = checkRunner("update");
+
+// The release: the new program in an archive, signed with this run's key.
+const keys = tempTree("update-keys");
+const at = (name) => join(keys.root, name);
+execFileSync("minisign", ["-G", "-W", "-p", at("key.pub"), "-s", at("key.sec")]);
+mkdirSync(at("stage"));
+copyFileSync(newProgram, at("stage/quillmar"));
+execFileSync("tar", ["-czf", at("release.tar.gz"), "-C", at("stage"), "quillmar"]);
+execFileSync("minisign", ["-S", "-s", at("key.sec"), "-m", at("release.tar.gz"), "-t", "quillmar 0.1.3"]);
+writeFileSync(at("other"), "some other release");
+execFileSync("minisign", ["-S", "-s", at("key.sec"), "-m", at("other"), "-t", "quillmar 0.1.3"]);
+const archive = readFileSync(at("release.tar.gz"));
+const signatures = {
+  good: readFileSync(at("release.tar.gz.minisig")).toString("base64"),
+  bad: readFileSync(at("other.minisig")).toString("base64"),
+};
+const pubkey = readFileSync(at("key.pub")).toString("base64");
+
+// The update server: the archive goes out in pieces with pauses, so the
+// banner has time to show the download's percentage.
+let signature = signatures.good;
+let asked = [];
+const server = createServer((request, response) => {
+  asked.push(request.url);
+  if (request.url.startsWith("/api/")) {
+    response.writeHead(200, { "content-type": "application/json" });
+    const { port } = server.address();
+    response.end(
+      JSON.stringify({
+        version: "0.1.3",
+        notes: "e2e",
+        pub_date: "2026-12-14T12:00:00Z",
+        url: `http://127.0.0.1:${port}/release.tar.gz`,
+        signature,
+      }),
+    );
+    return;
+  }
+  response.writeHead(200, { "content-length": archive.length });
+  const pieces = 40;
+  const size = Math.ceil(archive.length / pieces);
+  let sent = 0;
+  const next = () => {
+    if (sent >= archive.length) return response.end();
+    response.write(archive.subarray(sent, sent + size));
+    sent += size;
+    setTimeout(next, 100);
+  };
+  next();
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const endpoint = `http://127.0.0.1:${server.address().port}/api/app/update/{{target}}/{{arch}}/{{current_version}}`;
+
+/** A writable folder holding the old program, and the log of its starts. */
+function installedCopy(label) {
+  const tree = tempTree(label);
+  const program = join(tree.root, "app", "quillmar");
+  mkdirSync(join(tree.root, "app"));
+  copyFileSync(oldProgram, program);
+  const log = join(tree.root, "started.log");
+  const env = programEnv(tree, {
+    ...harnessEnv,
+    QUILLMAR_TEST_UPDATE_ENDPOINT: endpoint,
+    QUILLMAR_TEST_UPDATE_PUBKEY: pubkey,
+    QUILLMAR_TEST_STARTED_LOG: log,
+  });
+  const starts = () =>
+    existsSync(log)
+      ? readFileSync(log, "utf8")
+          .split("\n")
+          .filter(Boolean)
+          .map((line) => line.split(" "))
+      : [];
+  return { program, env, starts };
+}
+
+async function screenshot(session, name) {
+  const png = Buffer.from(await session.request("GET", "/screenshot"), "base64");
+  writeFileSync(join(artifacts, name), png);
+}
+
+const bannerState = `
+  const banner = document.querySelector(".qz-update-banner");
+  if (!banner) return null;
+  const button = banner.querySelector("button");
+  return {
+    text: banner.querySelector(".qz-update-banner-text")?.textContent ?? "",
+    error: banner.querySelector(".qz-update-error")?.textContent ?? null,
+    label: button?.textContent ?? "",
+    disabled: button?.disabled ?? null,
+  };`;
+
+async function offeredBanner(session) {
+  return waitFor(async () => {
+    const state = await session.execute(bannerState);
+    return state && !state.disabled ? state : null;
+  }, 30000);
+}
+
+const processes = [];
+try {
+  await check("a newer release is offered, downloaded with its percentage, and restarts as 0.1.3", async () => {
+    const copy = installedCopy("update-good");
+    signature = signatures.good;
+    asked = [];
+    const driver = await Driver.start(copy.env);
+    try {
+      const session = await driver.newSession(copy.program);
+      const offered = await offeredBanner(session);
+      assert.match(offered.text, /0\.1\.3/);
+      assert.ok(asked.includes(`/api/app/update/linux/${machine}/0.1.2`), asked.join(", "));
+      await screenshot(session, "update-offered.png");
+
+      await session.execute(`document.querySelector(".qz-update-banner button").click();`);
+      const labels = new Set();
+      let shot = false;
+      await waitFor(async () => {
+        const state = await session.execute(bannerState).catch(() => null);
+        if (state?.label) labels.add(state.label);
+        if (!shot && state && /\d+%/.test(state.label)) {
+          shot = true;
+          await screenshot(session, "update-downloading.png").catch(() => undefined);
+        }
+        return copy.starts().some(([version]) => version === "0.1.3");
+      }, 60000, 30);
+      const percentages = [...labels].filter((label) => /（\d+%）|\(\d+%\)/.test(label));
+      assert.ok(percentages.length >= 2, `no download percentage shown: ${[...labels].join(" | ")}`);
+
+      const starts = copy.starts();
+      assert.equal(starts[0][0], "0.1.2");
+      const restarted = starts.find(([version]) => version === "0.1.3");
+      processes.push(Number(restarted[1]));
+      assert.ok(readFileSync(copy.program).equals(readFileSync(newProgram)), "the new program is not in place");
+      assert.ok(existsSync(`/proc/${restarted[1]}`), "the new version is not running");
+    } finally {
+      driver.stop();
+    }
+  });
+
+  await check("a release with a bad signature shows the failure and the old program keeps running", async () => {
+    const copy = installedCopy("update-bad");
+    signature = signatures.bad;
+    const driver = await Driver.start(copy.env);
+    try {
+      const session = await driver.newSession(copy.program);
+      await offeredBanner(session);
+      await session.execute(`document.querySelector(".qz-update-banner button").click();`);
+      const failed = await waitFor(async () => {
+        const state = await session.execute(bannerState);
+        return state?.error ? state : null;
+      }, 60000);
+      assert.match(failed.error, /^(更新に失敗しました|Update failed)/);
+      assert.match(failed.error, /署名/);
+      assert.equal(failed.disabled, false, "the install button is not offered again");
+      await screenshot(session, "update-bad-signature.png");
+      await sleep(500);
+      assert.deepEqual(copy.starts().map(([version]) => version), ["0.1.2"]);
+      assert.ok(readFileSync(copy.program).equals(readFileSync(oldProgram)), "the old program was changed");
+      const version = await session.invoke("plugin:app|version", {});
+      assert.deepEqual(version, { ok: "0.1.2" });
+      await session.close();
+    } finally {
+      driver.stop();
+    }
+  });
+} finally {
+  // Only the restarted programs this run started.
+  for (const pid of processes) {
+    try {
+      process.kill(pid);
+    } catch {
+      // already gone
+    }
+  }
+  server.close();
+}
+
+finish();
