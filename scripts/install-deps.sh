@@ -11,6 +11,8 @@ debian_packages=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libsimdjson-dev
   libglib2.0-dev libsodium-dev libbrotli-dev
   libgtk-4-dev libwebkitgtk-6.0-dev webkit2gtk-driver
+  libsoup-3.0-dev glib-networking ca-certificates minisign curl
+  dpkg-dev fakeroot lintian desktop-file-utils appstream
   xvfb xauth x11-utils libxtst6 imagemagick fonts-noto-cjk fonts-noto-color-emoji poppler-utils
   chromium
 )

@@ -32,3 +32,6 @@ cmake --build build/release -j "$jobs"
 
 echo "== desktop program: end to end under Xvfb (WebKitWebDriver)"
 scripts/e2e-shell.sh build/release/src/quillmar
+
+echo "== packages: Debian package and signed portable release (throwaway key)"
+scripts/check-package.sh
