@@ -20,7 +20,13 @@ foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;25
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
           RENAME ${quillmar_app_id}.png)
 endforeach()
-install(FILES "${quillmar_linux}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian wants the changelog compressed, without a time stamp in the gzip header.
+set(quillmar_changelog_gz "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${quillmar_linux}/changelog")
+execute_process(COMMAND gzip -9nc "${quillmar_linux}/changelog"
+                OUTPUT_FILE "${quillmar_changelog_gz}" COMMAND_ERROR_IS_FATAL ANY)
+install(FILES "${quillmar_linux}/copyright" "${quillmar_changelog_gz}"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "quillmar")

@@ -32,7 +32,8 @@ for file in usr/bin/quillmar \
   usr/share/icons/hicolor/32x32/apps/app.quillmar.desktop.png \
   usr/share/icons/hicolor/128x128/apps/app.quillmar.desktop.png \
   usr/share/icons/hicolor/256x256/apps/app.quillmar.desktop.png \
-  usr/share/doc/quillmar/copyright; do
+  usr/share/doc/quillmar/copyright \
+  usr/share/doc/quillmar/changelog.gz; do
   [ -e "$root/$file" ] || { echo "check-package: $file is missing" >&2; exit 1; }
 done
 [ -x "$root/usr/bin/quillmar" ] || { echo "check-package: the program is not executable" >&2; exit 1; }
@@ -44,7 +45,7 @@ appstreamcli validate --no-net --pedantic \
   "$root/usr/share/metainfo/app.quillmar.desktop.metainfo.xml"
 
 echo "== lintian (errors fail the check)"
-lintian --fail-on error --no-tag-display-limit "$deb" || {
+lintian --fail-on error --tag-display-limit 0 "$deb" || {
   echo "check-package: lintian found errors" >&2
   exit 1
 }

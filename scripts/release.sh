@@ -17,7 +17,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
-: "${QUILLMAR_SIGNING_KEY:?set QUILLMAR_SIGNING_KEY to the minisign secret key file's text}"
+: "${QUILLMAR_SIGNING_KEY:?set QUILLMAR_SIGNING_KEY to the text of the minisign secret key file}"
 : "${QUILLMAR_RELEASE_BASE_URL:?set QUILLMAR_RELEASE_BASE_URL to the https folder of the release}"
 case "$QUILLMAR_RELEASE_BASE_URL" in
   https://*) ;;
@@ -30,6 +30,10 @@ jobs="$(nproc)"
 version="$(sed -n 's/^project(quillmar VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 if ! grep -q "kVersion = \"$version\"" config/app_context.cpp; then
   echo "release: the project's version $version differs from the program's own" >&2
+  exit 2
+fi
+if ! head -n1 packaging/linux/changelog | grep -q "^quillmar ($version)"; then
+  echo "release: packaging/linux/changelog has no entry for $version at its top" >&2
   exit 2
 fi
 
