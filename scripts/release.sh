@@ -27,13 +27,14 @@ build="${QUILLMAR_BUILD_DIR:-build/release}"
 dist="${QUILLMAR_DIST_DIR:-build/dist}"
 jobs="$(nproc)"
 
-version="$(sed -n 's/^project(quillmar VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
-if ! grep -q "kVersion = \"$version\"" config/app_context.cpp; then
-  echo "release: the project's version $version differs from the program's own" >&2
-  exit 2
-fi
+# The one place the version is written; the build reads it from there too.
+version="$(node -p 'require("./web/package.json").version')"
 if ! head -n1 packaging/linux/changelog | grep -q "^quillmar ($version)"; then
   echo "release: packaging/linux/changelog has no entry for $version at its top" >&2
+  exit 2
+fi
+if ! grep -q "<release version=\"$version\"" packaging/linux/app.quillmar.desktop.metainfo.xml; then
+  echo "release: the AppStream metadata names no release $version" >&2
   exit 2
 fi
 
