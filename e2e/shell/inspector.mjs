@@ -9,13 +9,18 @@ import { spawn } from "node:child_process";
 
 import { freePort, sleep } from "./webdriver.mjs";
 
+/** Thrown when the inspector never lists the page; `seen` is what it listed last. */
+class PageNotListed extends Error {}
+
 /** The inspector socket of the first page showing `url`, once it is listed. */
-async function pageSocket(port, url, timeoutMs) {
+async function pageSocket(port, url, timeoutMs, gone = () => false) {
   const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
+  let seen = "nothing (the inspector was not answering)";
+  while (Date.now() < deadline && !gone()) {
     try {
       const html = await (await fetch(`http://127.0.0.1:${port}/`)).text();
       const rows = html.split("<tr>").slice(1);
+      seen = rows.length ? rows.map((r) => r.match(/targeturl">([^<]*)/)?.[1] ?? "?").join(", ") : "no targets";
       const row = rows.find((r) => r.includes(url)) ?? (rows.length === 1 ? rows[0] : undefined);
       const path = row?.match(/host \+ '(\/socket\/[^']+)'/)?.[1];
       if (path) return `ws://127.0.0.1:${port}${path}`;
@@ -24,12 +29,12 @@ async function pageSocket(port, url, timeoutMs) {
     }
     await sleep(100);
   }
-  throw new Error(`no inspectable page at ${url}`);
+  throw new PageNotListed(`no inspectable page at ${url}; the inspector listed ${seen}`);
 }
 
 export class PageInspector {
-  static async connect(port, url, timeoutMs = 45000) {
-    const socket = new WebSocket(await pageSocket(port, url, timeoutMs));
+  static async connect(port, url, timeoutMs = 45000, gone = undefined) {
+    const socket = new WebSocket(await pageSocket(port, url, timeoutMs, gone));
     const inspector = new PageInspector(socket);
     await new Promise((resolve, reject) => {
       socket.addEventListener("open", resolve, { once: true });
@@ -84,7 +89,10 @@ export class PageInspector {
       JSON.stringify({
         id: this.nextId++,
         method: "Target.sendMessageToTarget",
-        params: { targetId: this.target, message: JSON.stringify({ id, method, params }) },
+        params: {
+          targetId: this.target,
+          message: JSON.stringify({ id, method, params }),
+        },
       }),
     );
     return answer;
@@ -133,17 +141,47 @@ export class PageInspector {
  * Starts `binary` with the web inspector on (for this run only), waits until
  * it shows `url`, and hands { page, child, spawnedAt } to `use`; the program
  * is ended afterwards. `env` is the program's whole environment.
+ *
+ * A program that starts but whose page the inspector never lists is started
+ * once more, with what was seen printed: the listing is the inspector's, not
+ * the program's, and a fresh machine has been seen to miss it once. A program
+ * that ends by itself fails at once with its exit status and its last words.
  */
-export async function withInspectedRun({ binary, args = [], env, url }, use) {
+export async function withInspectedRun(options, use) {
+  try {
+    return await inspectedRun(options, use);
+  } catch (error) {
+    if (!(error instanceof PageNotListed)) throw error;
+    console.log(`     (starting once more: ${error.message.split("\n").join(" / ")})`);
+    return inspectedRun(options, use);
+  }
+}
+
+async function inspectedRun({ binary, args = [], env, url }, use) {
   const port = await freePort();
   const spawnedAt = Date.now();
   const child = spawn(binary, args, {
     env: { ...env, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` },
-    stdio: "ignore",
+    stdio: ["ignore", "ignore", "pipe"],
   });
-  const exited = new Promise((resolve) => child.on("exit", resolve));
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr = (stderr + chunk).slice(-4000)));
+  let status = null;
+  const exited = new Promise((resolve) =>
+    child.on("exit", (code, signal) => {
+      status = signal ?? code;
+      resolve();
+    }),
+  );
   try {
-    const page = await PageInspector.connect(port, url, 30000);
+    let page;
+    try {
+      page = await PageInspector.connect(port, url, 30000, () => status !== null);
+    } catch (error) {
+      if (status !== null) throw new Error(`the program ended (${status}) before its page was listed:\n${stderr}`);
+      if (error instanceof PageNotListed) error.message += `\nthe program's stderr: ${stderr.slice(-1500)}`;
+      throw error;
+    }
     try {
       await page.waitForPage(url, 30000);
       return await use({ page, child, spawnedAt });
@@ -151,7 +189,7 @@ export async function withInspectedRun({ binary, args = [], env, url }, use) {
       page.close();
     }
   } finally {
-    child.kill("SIGTERM");
+    if (status === null) child.kill("SIGTERM");
     await exited;
   }
 }
