@@ -33,27 +33,6 @@ std::optional<std::string> decode_base64_strict(std::string_view text) {
   return bytes;
 }
 
-std::string utf8_lossy(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::size_t ascii_end = skip_ascii(bytes, i);
-    text.append(bytes.substr(i, ascii_end - i));
-    i = ascii_end;
-    if (i == bytes.size()) break;
-    const std::ptrdiff_t length = utf8_sequence(bytes.substr(i));
-    if (length > 0) {
-      text.append(bytes.substr(i, static_cast<std::size_t>(length)));
-      i += static_cast<std::size_t>(length);
-    } else {
-      text.append("\xEF\xBF\xBD");
-      i += static_cast<std::size_t>(-length);
-    }
-  }
-  return text;
-}
-
 std::size_t scalar_count(std::string_view valid_utf8) {
   std::size_t count = 0;
   for (const char byte : valid_utf8) count += !is_continuation(static_cast<unsigned char>(byte));

@@ -7,17 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "base/utf8.h"  // is_valid_utf8, with which these go together
+#include "base/utf8.h"  // is_valid_utf8 and utf8_lossy, with which these go together
 
 namespace quillmar::art {
 
 // Standard Base64 in canonical form only: the "+" "/" alphabet, "=" padding to
 // a multiple of four, no other characters and no non-zero trailing bits.
 std::optional<std::string> decode_base64_strict(std::string_view text);
-
-// The bytes read as UTF-8, each maximal ill-formed subsequence replaced by
-// U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
 
 // Number of Unicode scalar values in valid UTF-8.
 std::size_t scalar_count(std::string_view valid_utf8);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace quillmar {
 namespace {
@@ -67,6 +68,27 @@ bool is_valid_utf8(std::string_view bytes) {
     i += static_cast<std::size_t>(length);
   }
   return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t ascii_end = skip_ascii(bytes, i);
+    text.append(bytes.substr(i, ascii_end - i));
+    i = ascii_end;
+    if (i == bytes.size()) break;
+    const std::ptrdiff_t length = utf8_sequence(bytes.substr(i));
+    if (length > 0) {
+      text.append(bytes.substr(i, static_cast<std::size_t>(length)));
+      i += static_cast<std::size_t>(length);
+    } else {
+      text.append("\xEF\xBF\xBD");
+      i += static_cast<std::size_t>(-length);
+    }
+  }
+  return text;
 }
 
 }  // namespace quillmar

@@ -4,6 +4,7 @@
 // U+10FFFF. The one validator both the event store and the art run use.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quillmar {
@@ -19,5 +20,9 @@ std::ptrdiff_t utf8_sequence(std::string_view rest);
 std::size_t skip_ascii(std::string_view bytes, std::size_t from);
 
 bool is_valid_utf8(std::string_view bytes);
+
+// The bytes read as UTF-8, each maximal ill-formed subsequence replaced by
+// U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
 
 }  // namespace quillmar

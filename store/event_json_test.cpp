@@ -164,6 +164,26 @@ TEST(WriteJson, ObjectsComeOutSortedByKeyBytesArraysKeepTheirOrder) {
   EXPECT_EQ(written_value(json::parse(R"({"k":1,"k":2})")), R"({"k":2})");
 }
 
+TEST(WriteJson, WritesAnyDepthWithoutRecursing) {
+  // Deep enough to overflow the stack of a recursive writer.
+  constexpr std::size_t kDepth = 200'000;
+  json value = "x";
+  for (std::size_t i = 0; i < kDepth; ++i) {
+    json outer = i % 2 == 0 ? json::array() : json::object();
+    if (outer.is_array()) {
+      outer.push_back(std::move(value));
+    } else {
+      outer["k"] = std::move(value);
+    }
+    value = std::move(outer);
+  }
+  std::string expected;
+  for (std::size_t i = kDepth; i-- > 0;) expected += i % 2 == 0 ? "[" : "{\"k\":";
+  expected += "\"x\"";
+  for (std::size_t i = 0; i < kDepth; ++i) expected += i % 2 == 0 ? "]" : "}";
+  EXPECT_EQ(written_value(value), expected);
+}
+
 TEST(ReadEvent, WrittenRecordsReadBackUnchanged) {
   std::vector<EventRecord> records = {sample_record(), sample_record()};
   records[1].causation_id.reset();

@@ -1,6 +1,8 @@
 #include "store/event_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -23,8 +25,6 @@ EventStore::EventStore(EventStore&&) noexcept = default;
 EventStore& EventStore::operator=(EventStore&&) noexcept = default;
 
 namespace {
-
-constexpr int kBusyWaitMilliseconds = 5000;
 
 StoreError failed(std::string message) { return StoreError::failed(std::move(message)); }
 
@@ -65,6 +65,10 @@ std::vector<std::string> validate_batch(const std::vector<EventRecord>& batch) {
     }
     if (const auto* ai = record.actor.as_ai(); ai != nullptr && is_blank(ai->model)) {
       problems.push_back(position + "actor が ai なのに model が空");
+    }
+    if (json_value_depth(record.payload) > kMaxPayloadDepth) {
+      problems.push_back(position + "payload の入れ子が " + std::to_string(kMaxPayloadDepth) +
+                         " 段より深い");
     }
     if (!seen_ids.insert(record.id).second) {
       problems.push_back(position + "同じバッチに id が2回ある: " + record.id);
@@ -127,7 +131,11 @@ Result<Unit, SqliteMessage> insert_event(Statement& s, const EventRecord& record
 
 Result<Unit, StoreError> append_locked(Connection& connection,
                                        const std::vector<EventRecord>& batch) {
-  if (auto begun = connection.execute_batch("BEGIN DEFERRED"); !begun) {
+  // Begun as the writer: waiting for another copy's write lock is then the
+  // busy wait of the connection. A deferred transaction would take that lock
+  // only at the first insert, after reading, and SQLite refuses such an
+  // upgrade at once, without waiting.
+  if (auto begun = connection.execute_batch("BEGIN IMMEDIATE"); !begun) {
     return Err(failed(std::move(begun).error()));
   }
   RollbackUnlessCommitted rollback(connection);
@@ -271,6 +279,21 @@ ColumnError read_row_fields(const Statement& row, EventFields& fields, ReadPaylo
   return std::nullopt;
 }
 
+// The log holds the user's unpublished work: only its owner may read it.
+// SQLite gives the journal files the database file's mode, so narrowing the
+// file before its first write covers them too; files from earlier runs are
+// narrowed as well. A file of another owner (a read-only copy) is left as is.
+void keep_to_owner(Connection& connection) {
+  const char* file = sqlite3_db_filename(connection.get(), "main");
+  if (file == nullptr || *file == '\0') return;
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string name = std::string(file) + suffix;
+    struct stat status {};
+    if (::stat(name.c_str(), &status) != 0 || status.st_uid != ::geteuid()) continue;
+    if ((status.st_mode & 0077) != 0) (void)::chmod(name.c_str(), status.st_mode & 0700);
+  }
+}
+
 ColumnError read_event_row(const Statement& row, EventRecord& record) {
   EventFields fields;
   auto error =
@@ -363,6 +386,11 @@ Result<EventStore, StoreError> migrate_store(Connection connection) {
 }
 
 Result<EventStore, StoreError> open_store(const std::filesystem::path& path) {
+  return open_store(path, kBusyWait);
+}
+
+Result<EventStore, StoreError> open_store(const std::filesystem::path& path,
+                                          std::chrono::milliseconds busy_wait) {
   const std::string& name = path.native();
   if (const auto nul = name.find('\0'); nul != std::string::npos) {
     return Err(failed("nul byte found in provided data at position: " + std::to_string(nul)));
@@ -373,7 +401,8 @@ Result<EventStore, StoreError> open_store(const std::filesystem::path& path) {
   auto connection = Connection::open(
       name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
   if (!connection) return Err(failed(std::move(connection).error()));
-  if (sqlite3_busy_timeout(connection->get(), kBusyWaitMilliseconds) != SQLITE_OK) {
+  keep_to_owner(connection.value());
+  if (sqlite3_busy_timeout(connection->get(), static_cast<int>(busy_wait.count())) != SQLITE_OK) {
     return Err(failed(connection->last_message()));
   }
   // The mode SQLite reports back is not examined: a file that cannot use WAL

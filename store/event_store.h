@@ -12,6 +12,7 @@
 // returns Failed with the exception's text and every later operation fails at
 // its lock step with "poisoned lock: another task failed inside".
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,11 +49,17 @@ class EventStore {
   std::unique_ptr<State> state_;
 };
 
+// How long an operation waits for a lock another program holds.
+inline constexpr std::chrono::milliseconds kBusyWait{5000};
+
 // Opens the database at `path` (read and write, created when missing, URI file
-// names accepted), sets a 5000 ms busy wait and the WAL journal, and migrates
-// it. Every failure is StoreError::Failed with SQLite's (or the path check's)
-// text; the connection is then closed.
+// names accepted), sets the busy wait (kBusyWait unless given) and the WAL
+// journal, and migrates it. The file and its journals are made readable by
+// their owner only. Every failure is StoreError::Failed with SQLite's (or the
+// path check's) text; the connection is then closed.
 Result<EventStore, StoreError> open_store(const std::filesystem::path& path);
+Result<EventStore, StoreError> open_store(const std::filesystem::path& path,
+                                          std::chrono::milliseconds busy_wait);
 
 // Brings a freshly opened connection to the current schema and wraps it.
 // A file newer than this build is refused and left unchanged.

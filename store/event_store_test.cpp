@@ -1,6 +1,9 @@
 #include "store/event_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -11,6 +14,7 @@
 
 #include "base/testing/temp_dir.h"
 #include "store/event_json.h"
+#include "store/payload_reader.h"
 #include "store/store_state.h"
 #include "store/test_support.h"
 
@@ -134,14 +138,14 @@ TEST_F(EventStoreTest, RunsTheExactStatementsOfEachOperation) {
   StatementLog log(store());
 
   ASSERT_TRUE(append_events(store(), {event("a"), event("b"), event("c")}).ok());
-  EXPECT_EQ(log.take(), (std::vector<std::string>{"BEGIN DEFERRED",
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"BEGIN IMMEDIATE",
                                                   "SELECT id FROM events WHERE id IN (?, ?, ?)",
                                                   insert, insert, insert, "COMMIT"}));
 
   // A stored id ends the batch after the lookup, and the transaction is undone.
   ASSERT_FALSE(append_events(store(), {event("d"), event("a")}).ok());
   EXPECT_EQ(log.take(),
-            (std::vector<std::string>{"BEGIN DEFERRED", "SELECT id FROM events WHERE id IN (?, ?)",
+            (std::vector<std::string>{"BEGIN IMMEDIATE", "SELECT id FROM events WHERE id IN (?, ?)",
                                       "ROLLBACK"}));
 
   // Broken and empty batches never reach the database.
@@ -429,26 +433,125 @@ TEST_F(EventStoreTest, AnActorKindOtherThanAiReadsAsTheUser) {
   EXPECT_EQ(loaded[0].actor, Actor::ai(""));
 }
 
-TEST_F(EventStoreTest, ALockedDatabaseFailsTheAppendAndKeepsNothing) {
-  ASSERT_TRUE(append_events(store(), {event("before")}).ok());
-  auto other = raw_connection(path_);
-  sqlite3_busy_timeout(other.get(), 0);
-  ASSERT_EQ(run(other, "BEGIN IMMEDIATE"), "");
-  ASSERT_EQ(run(other,
-                "INSERT INTO events (id, work_id, context, type, at, schema_version, payload, "
-                "actor_kind) VALUES ('theirs', 'w1', 'c', 't', 'z', 1, 'null', 'user')"),
-            "");
+// Another program holds the write lock for a while and commits a row of its
+// own; the append waits up to its busy wait.
+TEST_F(EventStoreTest, AnAppendWaitsForAnotherProgramsWriteLock) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    milliseconds held;
+    milliseconds busy_wait;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"held for 1 s, within the usual wait", milliseconds(1000), kBusyWait, true},
+      {"held longer than the wait", milliseconds(1000), milliseconds(200), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    const auto path = folder.file("events.sqlite3");
+    auto opened = open_store(path, c.busy_wait);
+    ASSERT_TRUE(opened.ok());
+    EventStore& mine = opened.value();
+    ASSERT_TRUE(append_events(mine, {event("before")}).ok());
 
-  auto appended = append_events(store(), {event("mine-1"), event("mine-2")});
-  ASSERT_FALSE(appended.ok());
-  EXPECT_EQ(appended.error(),
-            StoreError::failed("イベント mine-1 を保存できない: database is locked"));
-  // Readers are not blocked by the writer in WAL mode.
-  EXPECT_EQ(ids_of(load()), std::vector<std::string>{"before"});
+    auto other = raw_connection(path);
+    ASSERT_EQ(run(other, "BEGIN IMMEDIATE"), "");
+    ASSERT_EQ(run(other,
+                  "INSERT INTO events (id, work_id, context, type, at, schema_version, payload, "
+                  "actor_kind) VALUES ('theirs', 'w1', 'c', 't', 'z', 1, 'null', 'user')"),
+              "");
+    std::thread holder([&] {
+      std::this_thread::sleep_for(c.held);
+      EXPECT_EQ(run(other, "COMMIT"), "");
+    });
+    auto appended = append_events(mine, {event("mine-1"), event("mine-2")});
+    holder.join();
 
-  ASSERT_EQ(run(other, "COMMIT"), "");
-  ASSERT_TRUE(append_events(store(), {event("mine-1"), event("mine-2")}).ok());
-  EXPECT_EQ(ids_of(load()), (std::vector<std::string>{"before", "mine-1", "mine-2", "theirs"}));
+    auto loaded = load_events(mine, "w1");
+    ASSERT_TRUE(loaded.ok());
+    if (c.stored) {
+      EXPECT_TRUE(appended.ok()) << debug_text(appended.error());
+      EXPECT_EQ(ids_of(loaded.value()),
+                (std::vector<std::string>{"before", "mine-1", "mine-2", "theirs"}));
+    } else {
+      ASSERT_FALSE(appended.ok());
+      EXPECT_EQ(appended.error(), StoreError::failed("database is locked"));
+      EXPECT_EQ(ids_of(loaded.value()), (std::vector<std::string>{"before", "theirs"}));
+    }
+  }
+}
+
+TEST_F(EventStoreTest, TwoProcessesAppendingAtOnceLoseNothing) {
+  constexpr int kBatches = 40;
+  constexpr int kPerBatch = 5;
+  const auto append_all = [this](const std::string& who) {
+    auto opened = open_store(path_);
+    if (!opened.ok()) return false;
+    for (int b = 0; b < kBatches; ++b) {
+      std::vector<EventRecord> batch;
+      for (int i = 0; i < kPerBatch; ++i) {
+        batch.push_back(event(who + "-" + std::to_string(b) + "-" + std::to_string(i)));
+      }
+      if (!append_events(opened.value(), batch).ok()) return false;
+    }
+    return true;
+  };
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) ::_exit(append_all("child") ? 0 : 1);
+  const bool mine = append_all("parent");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(mine);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(count_rows(), std::to_string(2 * kBatches * kPerBatch));
+}
+
+TEST_F(EventStoreTest, ARowNestingTooDeeplyFailsItsLoad) {
+  auto connection = raw_connection(path_);
+  const auto insert = [&](const std::string& id, std::size_t depth) {
+    const std::string payload = std::string(depth, '[') + std::string(depth, ']');
+    return run(connection,
+               "INSERT INTO events (id, work_id, context, type, at, schema_version, payload, "
+               "actor_kind) VALUES ('" +
+                   id + "', '" + id + "', 'c', 't', 'a', 1, '" + payload + "', 'user')");
+  };
+  ASSERT_EQ(insert("deepest-allowed", kMaxPayloadDepth), "");
+  ASSERT_EQ(insert("too-deep", 100'000), "");
+  EXPECT_TRUE(load_events(store(), "deepest-allowed").ok());
+  auto loaded = load_events(store(), "too-deep");
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error(), StoreError::failed("Conversion error from type Text at index: 9, "
+                                               "the payload nests deeper than 256 levels"));
+}
+
+TEST_F(EventStoreTest, RefusesToStoreAPayloadItCouldNotReadBack) {
+  EventRecord deep = event("deep");
+  json payload = json::array();
+  for (std::size_t i = 1; i < kMaxPayloadDepth + 1; ++i) payload = json::array({payload});
+  deep.payload = payload;
+  EXPECT_EQ(append_events(store(), {event("fine"), deep}).error(),
+            StoreError::broken({"[1] payload の入れ子が 256 段より深い"}));
+  EXPECT_EQ(count_rows(), "0");
+}
+
+TEST_F(EventStoreTest, TheLogIsReadableByItsOwnerOnly) {
+  ASSERT_TRUE(append_events(store(), {event("e1")}).ok());
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const auto file = path_.string() + suffix;
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0) << file;
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << file;
+  }
+  // A file an earlier version left open to others is narrowed on opening.
+  store_.reset();
+  ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+  ASSERT_TRUE(open_store(path_).ok());
+  struct stat status {};
+  ASSERT_EQ(::stat(path_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST_F(EventStoreTest, AReadOnlyDatabaseStillLoadsButRefusesAppends) {

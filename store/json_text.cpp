@@ -1,11 +1,14 @@
 #include "store/json_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "store/unicode_text.h"
 
@@ -68,13 +71,12 @@ void append_json_string(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
-void append_json_value(const nlohmann::json& value, std::string& out) {
+namespace {
+
+// Writes one value that holds no other values.
+void append_scalar(const nlohmann::json& value, std::string& out) {
   using value_t = nlohmann::json::value_t;
   switch (value.type()) {
-    case value_t::null:
-    case value_t::discarded:
-      out += "null";
-      return;
     case value_t::boolean:
       out += value.get_ref<const nlohmann::json::boolean_t&>() ? "true" : "false";
       return;
@@ -90,31 +92,6 @@ void append_json_value(const nlohmann::json& value, std::string& out) {
     case value_t::string:
       append_json_string(value.get_ref<const nlohmann::json::string_t&>(), out);
       return;
-    case value_t::array: {
-      out.push_back('[');
-      bool first = true;
-      for (const auto& element : value.get_ref<const nlohmann::json::array_t&>()) {
-        if (!first) out.push_back(',');
-        first = false;
-        append_json_value(element, out);
-      }
-      out.push_back(']');
-      return;
-    }
-    case value_t::object: {
-      // std::map keeps the keys in ascending byte order already.
-      out.push_back('{');
-      bool first = true;
-      for (const auto& [key, element] : value.get_ref<const nlohmann::json::object_t&>()) {
-        if (!first) out.push_back(',');
-        first = false;
-        append_json_string(key, out);
-        out.push_back(':');
-        append_json_value(element, out);
-      }
-      out.push_back('}');
-      return;
-    }
     case value_t::binary: {
       // Not part of the JSON model; written as the array of its bytes.
       out.push_back('[');
@@ -127,7 +104,83 @@ void append_json_value(const nlohmann::json& value, std::string& out) {
       out.push_back(']');
       return;
     }
+    default:
+      out += "null";
+      return;
   }
+}
+
+// An array or object being written: where its walk stands.
+struct OpenContainer {
+  const nlohmann::json* value;
+  nlohmann::json::array_t::const_iterator next_element;
+  nlohmann::json::object_t::const_iterator next_member;
+  bool first = true;
+};
+
+}  // namespace
+
+void append_json_value(const nlohmann::json& value, std::string& out) {
+  // A value read from elsewhere may nest as deep as it likes, so the walk
+  // keeps its own stack rather than recursing.
+  std::vector<OpenContainer> open;
+  const auto enter = [&](const nlohmann::json& element) {
+    if (element.is_array()) {
+      out.push_back('[');
+      open.push_back({&element, element.get_ref<const nlohmann::json::array_t&>().begin(), {}});
+    } else if (element.is_object()) {
+      out.push_back('{');
+      open.push_back({&element, {}, element.get_ref<const nlohmann::json::object_t&>().begin()});
+    } else {
+      append_scalar(element, out);
+    }
+  };
+  enter(value);
+  while (!open.empty()) {
+    OpenContainer& top = open.back();
+    if (top.value->is_array()) {
+      const auto& elements = top.value->get_ref<const nlohmann::json::array_t&>();
+      if (top.next_element == elements.end()) {
+        out.push_back(']');
+        open.pop_back();
+        continue;
+      }
+      if (!top.first) out.push_back(',');
+      top.first = false;
+      // `enter` may grow the stack, which moves `top`: step past first.
+      const nlohmann::json& element = *top.next_element++;
+      enter(element);
+    } else {
+      // std::map keeps the keys in ascending byte order already.
+      const auto& members = top.value->get_ref<const nlohmann::json::object_t&>();
+      if (top.next_member == members.end()) {
+        out.push_back('}');
+        open.pop_back();
+        continue;
+      }
+      if (!top.first) out.push_back(',');
+      top.first = false;
+      const auto& [key, element] = *top.next_member++;
+      append_json_string(key, out);
+      out.push_back(':');
+      enter(element);
+    }
+  }
+}
+
+std::size_t json_value_depth(const nlohmann::json& value) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 0}};
+  while (!pending.empty()) {
+    const auto [element, above] = pending.back();
+    pending.pop_back();
+    if (!element->is_structured()) continue;
+    deepest = std::max(deepest, above + 1);
+    for (const auto& inner : *element) {
+      if (inner.is_structured()) pending.emplace_back(&inner, above + 1);
+    }
+  }
+  return deepest;
 }
 
 std::string describe_value(const nlohmann::json& value) {

@@ -16,8 +16,13 @@ namespace quillmar::store {
 void append_json_string(std::string_view text, std::string& out);
 
 // Appends `value` compactly with sorted object keys, strings as above and
-// doubles as `append_json_double` writes them.
+// doubles as `append_json_double` writes them. Any depth of nesting is
+// written; the walk does not recurse.
 void append_json_value(const nlohmann::json& value, std::string& out);
+
+// How deeply the arrays and objects of a value nest (0 for a scalar, 1 for
+// [1]), as json_text_depth counts them for its text.
+std::size_t json_value_depth(const nlohmann::json& value);
 
 // Names a JSON value met where another type was expected: "null",
 // "boolean `true`", "integer `7`", "floating point `1.5`", "string \"x\"",

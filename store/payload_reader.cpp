@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/json_depth.h"
+#include "base/utf8.h"
 #include "store/byte_scan.h"
 #include "store/json_text.h"
 
@@ -20,7 +22,8 @@ Result<nlohmann::json, std::string> parse_with_nlohmann(std::string_view text) {
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& error) {
-    return Err(std::string(error.what()));
+    // The message quotes the bytes last read, which may end inside a character.
+    return Err(utf8_lossy(error.what()));
   }
 }
 
@@ -156,7 +159,14 @@ bool written_form(std::string_view text) {
 
 }  // namespace
 
+std::string too_deep_text() {
+  return "the payload nests deeper than " + std::to_string(kMaxPayloadDepth) + " levels";
+}
+
 Result<nlohmann::json, std::string> parse_payload(std::string_view text) {
+  // Whatever reads the value later (the writer, the page) never meets more
+  // nesting than this.
+  if (json_text_depth(text) > kMaxPayloadDepth) return Err(too_deep_text());
 #if QUILLMAR_HAVE_SIMDJSON
   const auto document = parse_fast(text);
   if (document.error() == simdjson::SUCCESS) {
@@ -169,6 +179,8 @@ Result<nlohmann::json, std::string> parse_payload(std::string_view text) {
 }
 
 Result<Unit, std::string> append_payload_text(std::string_view text, std::string& out) {
+  // The page reads what is passed on, so the same nesting limit holds.
+  if (json_text_depth(text) > kMaxPayloadDepth) return Err(too_deep_text());
 #if QUILLMAR_HAVE_SIMDJSON
   if (written_form(text)) {
     const auto document = parse_fast(text);

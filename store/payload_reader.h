@@ -10,15 +10,25 @@
 
 namespace quillmar::store {
 
+// How deeply a payload's arrays and objects may nest. The page writes a few
+// levels; a row nesting deeper was not written by the program and is refused
+// rather than read, and an append of such a payload is refused as broken.
+inline constexpr std::size_t kMaxPayloadDepth = 256;
+
 // Parses `text` as one JSON value of the store's model (non-negative integers
 // unsigned, negative ones signed, anything else a double; objects sorted, the
-// last of a repeated key kept). The error is nlohmann's parse message.
+// last of a repeated key kept). The error is nlohmann's parse message (made
+// valid UTF-8), or too_deep_text() for a text nesting deeper than
+// kMaxPayloadDepth, which is refused before it is read.
 //
 // Loads parse every payload, so when simdjson is available it reads the text
 // first and the value is built from its document; anything it refuses (bad
-// JSON, integers beyond 64 bits, very deep nesting) goes through nlohmann's
-// parser, which gives the same values and the error texts.
+// JSON, integers beyond 64 bits) goes through nlohmann's parser, which gives
+// the same values and the error texts.
 Result<nlohmann::json, std::string> parse_payload(std::string_view text);
+
+// The error text for a payload nesting deeper than kMaxPayloadDepth.
+std::string too_deep_text();
 
 // Appends the stored payload `text` to `out` as the JSON text the store's
 // writer gives for its value, without building the value when it can: text

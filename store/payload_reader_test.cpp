@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/json_depth.h"
+#include "base/utf8.h"
 #include "store/event_json.h"
+#include "store/json_text.h"
 
 namespace quillmar::store {
 namespace {
@@ -50,7 +53,7 @@ void expect_same_as_reference(const std::string& text) {
     reference = typed(json::parse(text));
   } catch (const json::exception& error) {
     ASSERT_FALSE(read.ok()) << "accepted: " << text;
-    EXPECT_EQ(read.error(), error.what()) << text;
+    EXPECT_EQ(read.error(), utf8_lossy(error.what())) << text;
     return;
   }
   ASSERT_TRUE(read.ok()) << "refused: " << text << ": " << read.error();
@@ -129,7 +132,8 @@ TEST(ParsePayload, MatchesTheReferenceParserOnTrickyTexts) {
       "'x'",
       "[1]x",
       "{\"a\":1}}",
-      std::string(2000, '[') + std::string(2000, ']'),
+      // The deepest nesting a payload may have; deeper is refused (below).
+      std::string(kMaxPayloadDepth, '[') + std::string(kMaxPayloadDepth, ']'),
       std::string("[1,\0]", 5),
       "\xef\xbb\xbf[]",
   };
@@ -163,6 +167,39 @@ TEST(ParsePayload, MatchesTheReferenceParserOnRandomTexts) {
   }
 }
 
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(ParsePayload, RefusesTextsNestingDeeperThanTheLimit) {
+  EXPECT_TRUE(parse_payload(nested(kMaxPayloadDepth)).ok());
+  // Deep enough to overflow any recursive reader or writer; refused unread.
+  for (const std::size_t depth : {kMaxPayloadDepth + 1, std::size_t{200'000}}) {
+    auto read = parse_payload(nested(depth));
+    ASSERT_FALSE(read.ok()) << depth;
+    EXPECT_EQ(read.error(), "the payload nests deeper than 256 levels");
+  }
+  // Brackets inside strings, escaped quotes included, are not nesting.
+  const std::string quoted = "[\"" + std::string(300, '[') + "\\\"{\"]";
+  EXPECT_TRUE(parse_payload(quoted).ok()) << quoted;
+}
+
+TEST(ParsePayload, ErrorTextsStayValidUtf8) {
+  // nlohmann quotes the bytes it read last, which here end inside a character.
+  for (const std::string text : {"[1, あ]", "{\"a\": 漫画}", "true漫"}) {
+    auto read = parse_payload(text);
+    ASSERT_FALSE(read.ok()) << text;
+    EXPECT_TRUE(is_valid_utf8(read.error())) << read.error();
+  }
+}
+
+TEST(JsonTextDepth, CountsOpenBracketsOutsideStrings) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {"1", 0},           {"[]", 1},         {R"({"a":[{}]})", 3}, {R"(["]]]","[[["])", 1},
+      {R"(["\"[["])", 1}, {"[[][][[]]]", 3},
+  };
+  for (const auto& [text, depth] : cases) EXPECT_EQ(json_text_depth(text), depth) << text;
+  EXPECT_EQ(json_value_depth(json::parse(R"({"a":[{}],"b":1})")), 3u);
+}
+
 TEST(AppendPayloadText, GivesTheWritersFormPassingOnTextAlreadyInIt) {
   struct Case {
     std::string stored;
@@ -186,7 +223,9 @@ TEST(AppendPayloadText, GivesTheWritersFormPassingOnTextAlreadyInIt) {
     ASSERT_TRUE(append_payload_text(c.stored, out).ok()) << c.stored;
     EXPECT_EQ(out, "<" + c.written) << c.stored;
   }
-  for (const std::string bad : {"", "{", R"({"a":1,})", "[1] 2", "\"\\x\""}) {
+  for (const std::string& bad :
+       {std::string(), std::string("{"), std::string(R"({"a":1,})"), std::string("[1] 2"),
+        std::string("\"\\x\""), nested(kMaxPayloadDepth + 1)}) {
     std::string out = "<";
     auto appended = append_payload_text(bad, out);
     ASSERT_FALSE(appended.ok()) << bad;

@@ -1,6 +1,6 @@
 #include "src/commands/event_commands.h"
 
-#include "art/codec.h"
+#include "base/utf8.h"
 #include "src/app_state/shared_state.h"
 #include "src/commands/arguments.h"
 #include "store/event_json.h"
@@ -38,7 +38,7 @@ void quil_store_path(Invocation& call) {
   auto path = args.state<app_state::StorePath>(*call.app.state, "path");
   if (!path) return call.responder->reject(path.error());
   // Path bytes that are not UTF-8 become U+FFFD.
-  call.responder->resolve(art::utf8_lossy((*path)->path.native()));
+  call.responder->resolve(utf8_lossy((*path)->path.native()));
 }
 
 void quil_work_ids(Invocation& call) {
