@@ -13,6 +13,20 @@ std::string json_string(const std::string& text) {
 
 }  // namespace
 
+std::optional<std::string> model_name_problem(std::string_view model) {
+  if (model.empty()) return "the model name is empty";
+  if (model.front() == '-') return "the model name begins with \"-\", as the agent's options do";
+  if (model.find('\0') != std::string_view::npos) return "the model name holds a NUL character";
+  // Line breaks: LF, VT, FF, CR, NEL, LS and PS.
+  for (std::string_view line_break :
+       {"\n", "\v", "\f", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    if (model.find(line_break) != std::string_view::npos) {
+      return "the model name holds a line break";
+    }
+  }
+  return std::nullopt;
+}
+
 std::string_view failure_kind_text(FailureKind kind) {
   switch (kind) {
     case FailureKind::Unavailable:

@@ -25,6 +25,11 @@ struct ArtRequest {
   std::optional<std::string> model;         // "-m" and the name, only when present
 };
 
+// Why `model` cannot be handed to the agent as the argument after "-m", or
+// nothing when it can: it must not be empty, begin with "-" (the agent would
+// take it for an option of its own), or hold a NUL or a line break.
+std::optional<std::string> model_name_problem(std::string_view model);
+
 // Why a run gave no image.
 enum class FailureKind { Unavailable, NoRecord, Refused, Died, NoTool };
 

@@ -21,6 +21,14 @@ std::optional<std::string> decode_base64_strict(std::string_view text) {
   if (sodium_init() < 0) return std::nullopt;
   // Canonical padded text always has a length that is a multiple of four.
   if (text.size() % 4 != 0) return std::nullopt;
+  // libsodium reads some bytes outside the alphabet (those above 0x7F among
+  // them) as letters of it, so the alphabet is checked here first.
+  const std::size_t padded = text.find_last_not_of('=') + 1;
+  if (text.size() - padded > 2) return std::nullopt;
+  for (std::size_t i = 0; i < padded; ++i) {
+    const char c = text[i];
+    if (!g_ascii_isalnum(c) && c != '+' && c != '/') return std::nullopt;
+  }
   std::string bytes(text.size() / 4 * 3, '\0');
   std::size_t length = 0;
   const char* end = nullptr;

@@ -12,7 +12,8 @@
 namespace quillmar::art {
 
 // Standard Base64 in canonical form only: the "+" "/" alphabet, "=" padding to
-// a multiple of four, no other characters and no non-zero trailing bits.
+// a multiple of four, no other characters (no bytes above 0x7F either) and no
+// non-zero trailing bits.
 std::optional<std::string> decode_base64_strict(std::string_view text);
 
 // Number of Unicode scalar values in valid UTF-8.

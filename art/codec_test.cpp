@@ -28,6 +28,11 @@ TEST(DecodeBase64Strict, AcceptsOnlyCanonicalPaddedText) {
       {"QU JD", std::nullopt},
       {"QUJD\n", std::nullopt},
       {"-_8=", std::nullopt},  // the URL alphabet
+      // Bytes outside the alphabet that libsodium alone would read as letters.
+      {"QUJ\xFF", std::nullopt},
+      {"\xE3\x81\x82\xE3", std::nullopt},  // Japanese text, four bytes at a time
+      {"QQ\x80=", std::nullopt},
+      {std::string("QUJD\0\0\0\0", 8), std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decode_base64_strict(c.text), c.bytes) << '"' << c.text << '"';

@@ -12,6 +12,7 @@
 #include "art/session_log.h"
 #include "art/stored_art.h"
 #include "base/glib_ptr.h"
+#include "base/owner_only.h"
 
 namespace quillmar::art {
 namespace {
@@ -19,19 +20,18 @@ namespace {
 // The tail of the error stream kept when the agent failed without a message.
 constexpr std::size_t kErrorTailLength = 400;
 
-std::optional<ArtIoError> create_folder(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+std::optional<ArtIoError> io_error(const std::error_code& ec) {
   if (!ec) return std::nullopt;
   return ArtIoError{ec.message() + " (os error " + std::to_string(ec.value()) + ")"};
 }
 
 // Written to a temporary file and renamed, so that a reader never sees half an
-// image and two runs storing the same image cannot mix their bytes.
+// image and two runs storing the same image cannot mix their bytes. Only the
+// owner may read the user's art.
 std::optional<ArtIoError> store_image(const std::filesystem::path& path, const std::string& bytes) {
   GError* error = nullptr;
   if (g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
-                               G_FILE_SET_CONTENTS_CONSISTENT, 0666, &error)) {
+                               G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error)) {
     return std::nullopt;
   }
   const GErrorPtr failed(error);
@@ -84,8 +84,16 @@ Result<ArtOutcome, ArtIoError> generate_art(ArtRequest request) {
 }
 
 Result<ArtOutcome, ArtIoError> generate_art(ArtRequest request, const AgentLaunch& launch) {
-  if (auto failure = create_folder(request.work_dir)) return Err(std::move(*failure));
-  if (auto failure = create_folder(request.art_dir)) return Err(std::move(*failure));
+  // Refused before anything is made or run.
+  if (request.model) {
+    if (auto problem = model_name_problem(*request.model)) return Err(ArtIoError{*problem});
+  }
+  std::error_code created;
+  std::filesystem::create_directories(request.work_dir, created);
+  if (auto failure = io_error(created)) return Err(std::move(*failure));
+  if (auto failure = io_error(create_owner_only_folder(request.art_dir))) {
+    return Err(std::move(*failure));
+  }
 
   std::unordered_set<std::string> reference_hashes;
   for (const std::filesystem::path& ref : request.refs) {

@@ -431,24 +431,20 @@ TEST_P(CommandLineTest, PassesExactArguments) {
   EXPECT_EQ(agent.argv(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, CommandLineTest,
-    ::testing::Values(
-        CommandLineCase{"NoModelNoRefs",
-                        std::nullopt,
-                        {},
-                        {"exec", "--sandbox", "workspace-write", "--skip-git-repo-check", "-"}},
-        CommandLineCase{
-            "EmptyModelIsStillPassed",
-            "",
-            {},
-            {"exec", "--sandbox", "workspace-write", "--skip-git-repo-check", "-m", "", "-"}},
-        CommandLineCase{"ModelAndRefsInOrder",
-                        "gpt-image",
-                        {"b.png", "missing", "a b.png"},
-                        {"exec", "--sandbox", "workspace-write", "--skip-git-repo-check", "-m",
-                         "gpt-image", "-i", "@b.png", "-i", "@missing", "-i", "@a b.png", "-"}}),
-    [](const auto& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Requests, CommandLineTest,
+                         ::testing::Values(CommandLineCase{"NoModelNoRefs",
+                                                           std::nullopt,
+                                                           {},
+                                                           {"exec", "--sandbox", "workspace-write",
+                                                            "--skip-git-repo-check", "-"}},
+                                           CommandLineCase{"ModelAndRefsInOrder",
+                                                           "gpt-image",
+                                                           {"b.png", "missing", "a b.png"},
+                                                           {"exec", "--sandbox", "workspace-write",
+                                                            "--skip-git-repo-check", "-m",
+                                                            "gpt-image", "-i", "@b.png", "-i",
+                                                            "@missing", "-i", "@a b.png", "-"}}),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 class ScopedVariable {
  public:
@@ -518,6 +514,43 @@ TEST(GenerateArt, MissingAgentIsUnavailableAndTouchesOnlyItsFolders) {
   EXPECT_TRUE(fs::is_directory(agent.art()));
   EXPECT_FALSE(fs::exists(agent.sessions()));
   EXPECT_FALSE(fs::exists(agent.record() / "argv"));
+}
+
+TEST(GenerateArt, RefusesAModelTheAgentCouldMistakeBeforeAnythingRuns) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "the model name is empty"},
+      {"-", "the model name begins with \"-\", as the agent's options do"},
+      {"--dangerously-bypass-approvals-and-sandbox",
+       "the model name begins with \"-\", as the agent's options do"},
+      {std::string("gpt\0x", 5), "the model name holds a NUL character"},
+      {"gpt\n--x", "the model name holds a line break"},
+      {"gpt\r", "the model name holds a line break"},
+      {"gpt\xE2\x80\xA8", "the model name holds a line break"},
+  };
+  for (const auto& [model, problem] : cases) {
+    FakeAgent agent;
+    ArtRequest request = agent.request();
+    request.model = model;
+    const auto outcome = generate_art(request, agent.launch());
+    ASSERT_FALSE(outcome.ok()) << model;
+    EXPECT_EQ(outcome.error().message, problem) << model;
+    EXPECT_FALSE(fs::exists(agent.record() / "argv")) << model;
+    EXPECT_FALSE(fs::exists(agent.work())) << model;
+  }
+  // Names that merely contain a dash or other characters are passed on.
+  for (const std::string model : {"gpt-image-1", "o4 mini", "モデル"}) {
+    EXPECT_FALSE(model_name_problem(model)) << model;
+  }
+}
+
+TEST(GenerateArt, StoredArtIsReadableByItsOwnerOnly) {
+  FakeAgent agent;
+  agent.behave({{"a.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA))})}}, "", 0);
+  ASSERT_TRUE(generate_art(agent.request(), agent.launch()).ok());
+  const auto art_mode = fs::status(agent.art()).permissions();
+  EXPECT_EQ(art_mode, fs::perms::owner_all);
+  const auto file = agent.art() / (sha256_hex(kImageA) + ".png");
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(GenerateArt, TimedOutAgentIsStoppedAndDied) {

@@ -284,6 +284,8 @@ std::vector<std::string_view> json_string_values(std::string_view line, std::str
   return values;
 }
 
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
 std::optional<std::string> find_session_image(
     const fs::path& sessions_dir, std::string_view mark, FileTime start,
     const std::unordered_set<std::string>& reference_hashes) {
@@ -294,7 +296,8 @@ std::optional<std::string> find_session_image(
     const std::vector<std::string_view> candidates = image_candidates(*text);
     for (auto candidate = candidates.rbegin(); candidate != candidates.rend(); ++candidate) {
       auto image = decode_base64_strict(*candidate);
-      if (!image) continue;
+      // Only a PNG is stored as art: the file's name says it is one.
+      if (!image || !image->starts_with(kPngSignature)) continue;
       if (!reference_hashes.empty() && reference_hashes.contains(sha256_hex(*image))) continue;
       return image;
     }

@@ -126,5 +126,27 @@ TEST_F(SessionFolderTest, RateLimitNumbersMustReadWhole) {
   EXPECT_EQ(analyse_outcome(sessions(), "mark", start_).limit_percent, 7.25);
 }
 
+TEST_F(SessionFolderTest, TakesOnlyAPngImage) {
+  const std::string mark = "quillmar-p3-00000000";
+  const std::string png = testing::fake_png(5, 600);
+  const auto result_line = [](const std::string& value) {
+    return "{\"type\":\"image_generation_call\",\"result\":\"" + value + "\"}\n";
+  };
+  // Japanese text of the right length, which a lenient decoder read as Base64,
+  // and well-formed Base64 of bytes that are not a PNG: both are passed over
+  // for the earlier PNG.
+  std::string japanese;
+  while (japanese.size() < 600) japanese += "画像を作れませんでした";
+  const std::string not_png = testing::base64(std::string(600, 'x'));
+  log("a.jsonl", 1s,
+      "{\"text\":\"" + mark + "\"}\n" + result_line(testing::base64(png)) + result_line(not_png) +
+          result_line(japanese));
+  EXPECT_EQ(find_session_image(sessions(), mark, start_, {}), png);
+
+  log("b.jsonl", 2s,
+      "{\"text\":\"" + mark + "-b\"}\n" + result_line(japanese) + result_line(not_png));
+  EXPECT_EQ(find_session_image(sessions(), mark + "-b", start_, {}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quillmar::art

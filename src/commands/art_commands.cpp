@@ -52,6 +52,11 @@ Answer generate(Invocation& call) {
   if (!mark) return reject_with(mark.error());
   auto model = args.optional_string("model");
   if (!model) return reject_with(model.error());
+  if (*model) {
+    if (auto problem = art::model_name_problem(**model)) {
+      return reject_with(invalid_value_text(call.command, "model", *problem));
+    }
+  }
   auto refs = args.string_list("refs");
   if (!refs) return reject_with(refs.error());
 

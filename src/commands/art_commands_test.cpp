@@ -93,6 +93,20 @@ TEST(ArtGenerate, AnswersTheOutcomeOfADyingAgent) {
   EXPECT_EQ(answer.text, R"({"ok":"false","kind":"died","said":"boom\n","limit_percent":null})");
 }
 
+TEST(ArtGenerate, RefusesAModelThatCouldPassAsAnOptionBeforeTheAgentRuns) {
+  CommandHarness harness;
+  FakeAgentOnPath agent(harness.root() / "bin", "touch \"$0.ran\"; exit 1\n");
+  json args = generate_args("m1");
+  args["model"] = "--dangerously-bypass-approvals-and-sandbox";
+  const auto answer = harness.call_and_wait("quil_art_generate", args);
+  EXPECT_FALSE(answer.resolved);
+  EXPECT_EQ(answer.text,
+            json("invalid argument `model` for command `quil_art_generate`: the model name "
+                 "begins with \"-\", as the agent's options do")
+                .dump());
+  EXPECT_FALSE(fs::exists(harness.root() / "bin" / "codex.ran"));
+}
+
 TEST(ArtGenerate, AnswersUnavailableWhenNoAgentCanBeFound) {
   CommandHarness harness;
   FakeAgentOnPath agent(harness.root() / "empty", "exit 0\n");

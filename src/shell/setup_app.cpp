@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/owner_only.h"
 #include "src/app_state/shared_state.h"
 #include "store/event_store.h"
 
@@ -15,10 +16,9 @@ std::string system_error_text(const std::error_code& error) {
   return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
+// The data folder and the art folder hold the user's unpublished work.
 Result<Unit, std::string> create_folder(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return Err(system_error_text(error));
+  if (const auto error = create_owner_only_folder(folder)) return Err(system_error_text(error));
   return Unit{};
 }
 

@@ -42,6 +42,20 @@ TEST(SetupApp, MakesTheFoldersOpensTheLogAndRegistersTheThreeStates) {
   EXPECT_FALSE(fs::exists(codex));
 }
 
+TEST(SetupApp, KeepsTheDataAndArtFoldersToTheirOwner) {
+  quillmar::testing::TempDir temp;
+  const fs::path data = temp.path() / "data" / kIdentifier;
+  // A data folder an earlier version made open to others is narrowed too.
+  fs::create_directories(data);
+  fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
+                            fs::perms::group_exec | fs::perms::others_exec);
+  ASSERT_TRUE(setup_app(handle_for(std::make_shared<TreeFolders>(temp.path()))).ok());
+  EXPECT_EQ(fs::status(data).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(data / "art").permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(data / "events.sqlite3").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(SetupApp, FallsBackToTheDataFolderWithoutAProfile) {
   quillmar::testing::TempDir temp;
   const app_state::AppHandle app = handle_for(std::make_shared<TreeFolders>(temp.path(), false));
