@@ -14,6 +14,7 @@ debian_packages=(
   libsoup-3.0-dev glib-networking ca-certificates minisign curl
   dpkg-dev fakeroot lintian desktop-file-utils appstream
   xvfb xauth x11-utils libxtst6 imagemagick fonts-noto-cjk fonts-noto-color-emoji poppler-utils
+  dbus-daemon python3-gi
   chromium
 )
 # Node.js may come from elsewhere with its own npm; take Debian's only when absent.

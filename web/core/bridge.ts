@@ -1,7 +1,14 @@
 // The page's view of the command bridge that the desktop shell injects before
 // any page script runs. The shell's injected script defines exactly this
-// object under exactly this name; a contract test runs that script against a
-// fake message handler to keep the two sides in step.
+// object under exactly this name; a contract test runs that script (and its
+// relay to the shell's message handler) against a fake handler to keep the
+// two sides in step.
+//
+// Calls and answers cross as JSON text, parsed in the bridge, so an answer
+// keeps the key order the shell wrote. The bridge refuses, with a text naming
+// the fault, anything JSON cannot carry (functions, Symbols, BigInts, cycles,
+// lone surrogates, nesting deeper than MAX_ARGUMENT_DEPTH) and arguments
+// larger than MAX_ARGUMENT_SIZE; raw bytes travel as Base64.
 
 /** Name of the frozen bridge object on the page's window. */
 export const BRIDGE_GLOBAL = "__quillmar";
@@ -24,10 +31,16 @@ export interface QuillmarBridge {
   __emit(id: number, index: number, message: unknown): void;
 }
 
-/** What the page posts to the message handler for every `invoke`. */
-export type BridgeRequest = { command: string; args: CommandArgs };
+/** How deeply the arguments of one call may nest (the arguments object is level 1). */
+export const MAX_ARGUMENT_DEPTH = 256;
 
-/** What the shell answers to every posted request. */
+/** The most raw bytes, or characters of JSON text, one call may send. */
+export const MAX_ARGUMENT_SIZE = 32 * 1024 * 1024;
+
+/** What the bridge posts to the shell for every `invoke`, as JSON text. */
+export type BridgeRequest = { command: string; args: unknown } | { command: string; bytes: string };
+
+/** What the shell answers to every posted request, as JSON text. */
 export type BridgeReply = { ok: unknown } | { err: unknown };
 
 function isBridge(value: unknown): value is QuillmarBridge {

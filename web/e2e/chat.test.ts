@@ -1,11 +1,10 @@
 // The chat pane and the guide chat in Chromium against the built page: text
 // from every outside source stays text, input-method composition never sends,
 // and what a user sees, with screenshots in artifacts/.
-import { readFileSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { laidOutSamples } from "../core/samples";
-import { SHELL_BRIDGE_SCRIPT } from "../core/testing/fakeShell";
+import { fakeShellPageScript } from "../core/testing/fakeShell";
 import { artifactsFolder, sharedHarness } from "./browser";
 
 const artifacts = artifactsFolder();
@@ -63,7 +62,7 @@ function hostileShell(): string {
   };
   return `
     window.__failAppends = true;
-    window.webkit = { messageHandlers: { quillmar: { postMessage(m) {
+    ${fakeShellPageScript(`(m) => {
       const h = ${JSON.stringify(hostile)};
       const answer = (() => {
         switch (m.command) {
@@ -81,9 +80,8 @@ function hostileShell(): string {
           default: return { ok: null };
         }
       })();
-      return Promise.resolve(answer);
-    } } } };
-    ${readFileSync(SHELL_BRIDGE_SCRIPT, "utf8")}`;
+      return answer;
+    }`)}`;
 }
 
 /** Everything the page built from outside text: elements that should not exist, and any script that ran. */

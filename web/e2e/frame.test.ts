@@ -1,11 +1,11 @@
 // The frame in Chromium against the built page: what a user of the browser
 // runtime sees, with screenshots in artifacts/.
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startersIn } from "../core/guide";
-import { SHELL_BRIDGE_SCRIPT } from "../core/testing/fakeShell";
+import { fakeShellInitScript } from "../core/testing/fakeShell";
 import { startHarness, type PageHarness } from "./browser";
 
 const artifacts = fileURLToPath(new URL("../../artifacts/", import.meta.url));
@@ -150,13 +150,7 @@ describe("the frame in a browser", () => {
     };
     const page = await harness.newPage();
     await page.setViewportSize({ width: 1320, height: 860 });
-    await page.addInitScript(
-      `window.webkit = { messageHandlers: { quillmar: { postMessage(m) {
-        const answers = ${JSON.stringify(answers)};
-        return Promise.resolve(m.command in answers ? { ok: answers[m.command] } : { err: "not in this test" });
-      } } } };
-      ${readFileSync(SHELL_BRIDGE_SCRIPT, "utf8")}`,
-    );
+    await page.addInitScript(fakeShellInitScript(answers));
     await page.goto(harness.baseUrl);
     await page.waitForSelector(".qz-update-banner");
     expect(await page.textContent(".qz-update-banner")).toContain("0.1.3");

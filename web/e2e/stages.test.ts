@@ -1,13 +1,13 @@
 // The stage pane in Chromium against the built page: every stage of both
 // sample works in both languages, art asked for through a stand-in shell, and
 // the press view printed to PDF with the page's own print rules.
-import { readFileSync, statSync } from "node:fs";
+import { statSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { countPixels, pdfPages, pdfPixels, pdfText } from "../../e2e/shell/pdf.mjs";
 import { laidOutSamples } from "../core/samples";
 import { stages } from "../core/studio";
-import { SHELL_BRIDGE_SCRIPT } from "../core/testing/fakeShell";
+import { fakeShellInitScript } from "../core/testing/fakeShell";
 import { artifactsFolder, sharedHarness } from "./browser";
 
 const artifacts = artifactsFolder();
@@ -30,11 +30,7 @@ function standInShell(): string {
     quil_art_generate: { ok: "true", sha256: "ab".repeat(32), bytes: 120 },
     quil_art_read: artImage,
   };
-  return `window.webkit = { messageHandlers: { quillmar: { postMessage(m) {
-      const answers = ${JSON.stringify(answers)};
-      return Promise.resolve(m.command in answers ? { ok: answers[m.command] } : { err: "not in this test" });
-    } } } };
-    ${readFileSync(SHELL_BRIDGE_SCRIPT, "utf8")}`;
+  return fakeShellInitScript(answers);
 }
 
 async function open(lang: "ja" | "en", shell = false): Promise<{ page: Page; errors: string[] }> {

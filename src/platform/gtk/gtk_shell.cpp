@@ -3,7 +3,11 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/glib_ptr.h"
@@ -13,6 +17,8 @@
 #include "src/platform/gtk/render_policy.h"
 #include "src/platform/gtk/reply_responder.h"
 #include "src/platform/gtk/sheet_printing.h"
+#include "src/platform/linux/desktop_color_scheme.h"
+#include "src/platform/page_policy.h"
 
 extern "C" void quillmar_window_icon_register_resource(void);
 
@@ -21,6 +27,9 @@ namespace quillmar::platform {
 namespace {
 
 constexpr const char* kMessageHandler = "quillmar";
+// The script world of the message handler and its relay: neither the page's
+// own scripts nor any frame can reach into it.
+constexpr const char* kBridgeWorld = "quillmar-bridge";
 
 std::string page_prefix() { return std::string(kAssetScheme) + "://" + kAssetHost + "/"; }
 
@@ -28,9 +37,29 @@ bool is_own_page(const char* uri) {
   return uri != nullptr && std::string_view(uri).starts_with(page_prefix());
 }
 
-// Only these schemes are handed to the system; anything else is blocked.
-bool is_external_link(std::string_view uri) {
-  return uri.starts_with("https://") || uri.starts_with("http://") || uri.starts_with("mailto:");
+// The editing items a text field's menu keeps; everything else is dropped,
+// and elsewhere no menu is shown.
+bool is_editing_action(WebKitContextMenuAction action) {
+  return action == WEBKIT_CONTEXT_MENU_ACTION_CUT || action == WEBKIT_CONTEXT_MENU_ACTION_COPY ||
+         action == WEBKIT_CONTEXT_MENU_ACTION_PASTE ||
+         action == WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL;
+}
+
+const char* termination_text(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "was ended by the program";
+  }
+  return "ended";
+}
+
+void report(const std::string& text) {
+  std::fprintf(stderr, "quillmar: %s\n", text.c_str());
+  std::fflush(stderr);
 }
 
 class GtkShell final : public DesktopShell {
@@ -44,6 +73,9 @@ class GtkShell final : public DesktopShell {
   ~GtkShell() override {
     // Sends still on their way find no page once the shell is gone.
     channels_->attach({});
+    if (GtkSettings* settings = gtk_settings_get_default()) {
+      g_signal_handlers_disconnect_by_data(settings, this);
+    }
     if (view_ != nullptr) {
       g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
     }
@@ -89,14 +121,13 @@ class GtkShell final : public DesktopShell {
   }
 
  private:
-  // Links leaving the app open in the system's browser; others go nowhere.
   static void open_external(const char* uri) {
-    if (uri == nullptr || !is_external_link(uri)) return;
     g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
   }
 
   void activate() {
     if (window_ != nullptr) return;
+    follow_color_scheme();
     create_web_context();
     create_window();
     // The hook has reported its failure; the window goes with the process.
@@ -125,7 +156,7 @@ class GtkShell final : public DesktopShell {
 
     content_.reset(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler_with_reply(
-        content_.get(), kMessageHandler, nullptr);
+        content_.get(), kMessageHandler, kBridgeWorld);
     g_signal_connect(content_.get(), "script-message-with-reply-received::quillmar",
                      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message,
                                     WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
@@ -133,14 +164,23 @@ class GtkShell final : public DesktopShell {
                        return TRUE;
                      }),
                      this);
-    const std::string source(bridge_script());
+    // Both scripts go into the app's own top-level page only: the bridge into
+    // the page's world, its relay into the handler's.
     const std::string own_pages = page_prefix() + "*";
     const char* allow_list[] = {own_pages.c_str(), nullptr};
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(content_.get(), script);
-    webkit_user_script_unref(script);
+    const std::string bridge(bridge_script());
+    const std::string relay(bridge_relay_script());
+    WebKitUserScript* scripts[] = {
+        webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr),
+        webkit_user_script_new_for_world(relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
+                                         allow_list, nullptr),
+    };
+    for (WebKitUserScript* script : scripts) {
+      webkit_user_content_manager_add_script(content_.get(), script);
+      webkit_user_script_unref(script);
+    }
   }
 
   void create_window() {
@@ -175,11 +215,26 @@ class GtkShell final : public DesktopShell {
     g_signal_connect(
         view_, "create",
         G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer) -> GtkWidget* {
-          WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-          open_external(webkit_uri_request_get_uri(request));
+          const char* uri =
+              webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+          if (uri != nullptr && judge_navigation(uri, page_prefix(), NavigationStart::new_window,
+                                                 false) == NavigationVerdict::open_outside) {
+            open_external(uri);
+          }
           return nullptr;  // never a second view of the app
         }),
         nullptr);
+    g_signal_connect(
+        view_, "context-menu",
+        G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult* hit,
+                       gpointer) -> gboolean { return trim_context_menu(menu, hit); }),
+        nullptr);
+    g_signal_connect(
+        view_, "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+          static_cast<GtkShell*>(self)->page_died(reason);
+        }),
+        this);
 
     window_ = GTK_WINDOW(gtk_application_window_new(app_));
     gtk_window_set_title(window_, spec_.window.title.c_str());
@@ -191,8 +246,76 @@ class GtkShell final : public DesktopShell {
     connect_sheet_printing(view_, window_, spec_.print_to_pdf);
     // Start the page, and with it the web process, before the window is
     // shown, so that both come up side by side.
-    webkit_web_view_load_uri(view_, (page_prefix() + spec_.window.page.substr(1)).c_str());
+    load_own_page();
     gtk_window_present(window_);
+  }
+
+  // The web view answers prefers-color-scheme from GTK's dark preference,
+  // which does not follow the desktop by itself: keep it in step with the
+  // desktop's setting, and with the GTK theme where there is no such setting.
+  void follow_color_scheme() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return;
+    // GTK's own dark preference as the user set it, before it is kept in step.
+    gboolean user_dark = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &user_dark, nullptr);
+    gtk_prefers_dark_ = user_dark != FALSE;
+    g_signal_connect(settings, "notify::gtk-theme-name",
+                     G_CALLBACK(+[](GtkSettings*, GParamSpec*, gpointer self) {
+                       static_cast<GtkShell*>(self)->apply_color_scheme();
+                     }),
+                     this);
+    desktop_scheme_reader_ =
+        std::make_unique<DesktopColorScheme>([this](std::optional<std::uint32_t> scheme) {
+          desktop_scheme_ = scheme;
+          apply_color_scheme();
+        });
+    apply_color_scheme();
+  }
+
+  void apply_color_scheme() {
+    GtkSettings* settings = gtk_settings_get_default();
+    char* theme_name = nullptr;
+    g_object_get(settings, "gtk-theme-name", &theme_name, nullptr);
+    const GCharPtr theme(theme_name);
+    const gboolean dark =
+        prefers_dark(desktop_scheme_, theme ? theme.get() : "", gtk_prefers_dark_) ? TRUE : FALSE;
+    gboolean current = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
+    if (current != dark) g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+  }
+
+  void load_own_page() {
+    webkit_web_view_load_uri(view_, (page_prefix() + spec_.window.page.substr(1)).c_str());
+  }
+
+  // A desktop studio offers the editing items in text fields, and no menu
+  // elsewhere: back, forward and reload would only lose the page's work.
+  static gboolean trim_context_menu(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
+    if (!webkit_hit_test_result_context_is_editable(hit)) return TRUE;
+    // A copy of the list, since removing an item changes the menu's own.
+    const std::unique_ptr<GList, decltype(&g_list_free)> items(
+        g_list_copy(webkit_context_menu_get_items(menu)), &g_list_free);
+    for (GList* item = items.get(); item != nullptr; item = item->next) {
+      auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
+      if (!is_editing_action(webkit_context_menu_item_get_stock_action(entry))) {
+        webkit_context_menu_remove(menu, entry);
+      }
+    }
+    return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
+  }
+
+  // The studio comes back on its own when its web process dies, rather than
+  // leaving a blank window; what the page held in memory is lost with it.
+  void page_died(WebKitWebProcessTerminationReason reason) {
+    if (exit_code_ || view_ == nullptr) return;
+    std::string text = std::string("the page's web process ") + termination_text(reason);
+    if (!revival_.revive(PageRevival::Clock::now())) {
+      report(text + "; it keeps ending, so the page is not shown again");
+      return;
+    }
+    report(text + "; showing the studio again");
+    load_own_page();
   }
 
   // The application's own icon, compiled in; the icon theme finds it under
@@ -209,9 +332,9 @@ class GtkShell final : public DesktopShell {
   }
 
   // The app has one window and one view, which always shows the app's own
-  // page. Links the page opens in a new window, and links clicked to leave
-  // the app's page, go to the system's browser (or nowhere). Loads the
-  // program starts itself, and those of a test driver, are left alone.
+  // pages. Web and mail links the user clicks, or that the page opens in a new
+  // window, go to the system's browser or mail program; every other load
+  // elsewhere, and every frame from elsewhere, is refused.
   gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
         type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
@@ -220,13 +343,22 @@ class GtkShell final : public DesktopShell {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        (webkit_navigation_action_get_navigation_type(action) !=
-             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-         is_own_page(uri))) {
-      return FALSE;
+    NavigationStart start = NavigationStart::other;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      start = NavigationStart::new_window;
+    } else if (webkit_navigation_action_get_navigation_type(action) ==
+               WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+      start = NavigationStart::link_click;
     }
-    open_external(uri);
+    switch (judge_navigation(uri != nullptr ? uri : "", page_prefix(), start, spec_.automation)) {
+      case NavigationVerdict::allow:
+        return FALSE;
+      case NavigationVerdict::open_outside:
+        open_external(uri);
+        break;
+      case NavigationVerdict::refuse:
+        break;
+    }
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -241,12 +373,13 @@ class GtkShell final : public DesktopShell {
   void page_called(JSCValue* message, WebKitScriptMessageReply* reply) {
     auto call = read_posted_call(message, reply);
     if (!call) {
-      GObjectPtr<JSCValue> error(jsc_value_new_from_json(
-          jsc_value_get_context(message), R"({"err":"the shell cannot read the bridge message"})"));
-      webkit_script_message_reply_return_value(reply, error.get());
+      const nlohmann::json envelope = {{"err", "the shell cannot read the call: " + call.error()}};
+      reply_with_text(reply, jsc_value_get_context(message), envelope.dump());
       return;
     }
     call->window_label = spec_.window.label;
+    // The handler is reachable from the app's own top-level page only; this
+    // also refuses a call that was on its way while the view was navigating.
     call->local_origin = is_own_page(webkit_web_view_get_uri(view_));
     on_command_(std::move(*call));
   }
@@ -278,6 +411,10 @@ class GtkShell final : public DesktopShell {
   GtkWindow* window_ = nullptr;    // owned by GTK
   WebKitWebView* view_ = nullptr;  // owned by the window
   std::optional<int> exit_code_;
+  PageRevival revival_;
+  std::optional<std::uint32_t> desktop_scheme_;
+  bool gtk_prefers_dark_ = false;
+  std::unique_ptr<DesktopColorScheme> desktop_scheme_reader_;
 };
 
 }  // namespace

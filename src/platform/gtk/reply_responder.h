@@ -1,14 +1,18 @@
 #pragma once
 
 // Answers one page call through its WebKit script-message reply. The answer
-// is an envelope ({"ok": value} or {"err": value}) that the injected bridge
-// script unwraps, so that a rejection can carry any JSON value.
+// is the JSON text of an envelope ({"ok": value} or {"err": value}) that the
+// injected bridge script parses and unwraps, so that a rejection can carry any
+// JSON value and every object keeps its key order.
 
 #include <webkit/webkit.h>
 
-#include <optional>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "base/glib_ptr.h"
+#include "base/result.h"
 #include "src/platform/command_bridge.h"
 #include "src/platform/thread_check.h"
 
@@ -33,9 +37,12 @@ class ReplyResponder final : public Responder {
   ThreadCheck main_thread_;
 };
 
-// Decodes what the bridge script posted ({command, args}, or {command, bytes}
-// for raw-byte arguments) into a call with a responder for `reply`. Nothing
-// when the message has no command text or its bytes are not byte values.
-std::optional<CommandCall> read_posted_call(JSCValue* message, WebKitScriptMessageReply* reply);
+// read_call_text on a posted message, with a responder for `reply`.
+Result<CommandCall, std::string> read_posted_call(JSCValue* message,
+                                                  WebKitScriptMessageReply* reply);
+
+// Answers `reply` with the envelope's JSON text, which the bridge parses.
+void reply_with_text(WebKitScriptMessageReply* reply, JSCContext* context,
+                     const std::string& envelope);
 
 }  // namespace quillmar::platform

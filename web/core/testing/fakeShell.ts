@@ -1,4 +1,4 @@
-// Test doubles for the desktop shell: its injected bridge script run in a
+// Test doubles for the desktop shell: its injected bridge scripts run in a
 // fake window, and a small stand-in for the shell's event commands.
 import { readFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
@@ -12,27 +12,66 @@ import {
   type QuillmarBridge,
 } from "../bridge";
 
-// Resolved as a path, not a URL: DOM test environments put their own URL class in place.
-export const SHELL_BRIDGE_SCRIPT = resolve(
-  dirname(fileURLToPath(import.meta.url)),
-  "../../../src/platform/gtk/bridge.js",
-);
+// Resolved as paths, not URLs: DOM test environments put their own URL class in place.
+const shellScript = (name: string) =>
+  resolve(dirname(fileURLToPath(import.meta.url)), "../../../src/platform/gtk", name);
+export const SHELL_BRIDGE_SCRIPT = shellScript("bridge.js");
+export const SHELL_RELAY_SCRIPT = shellScript("bridge_relay.js");
 
-export type PostMessage = (message: unknown) => unknown;
+/** The shell's message handler as the relay meets it: takes the call's JSON text, answers (a promise of) the answer's JSON text. */
+export type PostMessage = (text: string) => unknown;
+
+/** A stand-in for the shell's commands: takes one call as the bridge sent it, answers (a promise of) its envelope. */
+export type ShellHandler = (request: BridgeRequest) => unknown;
 
 export type FakeWindow = Record<string, unknown> & { webkit?: unknown };
 
-/** A window-like object whose WebKit message handler is the given function. */
-export function fakeWindow(postMessage?: PostMessage): FakeWindow {
-  if (!postMessage) return {};
-  const handler = { postMessage };
-  return { webkit: { messageHandlers: { [SHELL_MESSAGE_HANDLER]: handler } } };
+/**
+ * A window-like object with a document the bridge and its relay share and,
+ * when given, a WebKit message handler that is the given function, which
+ * meets the texts exactly as the shell does.
+ */
+export function fakeWindowPosting(postMessage?: PostMessage): FakeWindow {
+  const win: FakeWindow = { document: new EventTarget(), CustomEvent, btoa };
+  if (postMessage) win.webkit = { messageHandlers: { [SHELL_MESSAGE_HANDLER]: { postMessage } } };
+  return win;
 }
 
-/** Runs the shell's injected script against a fake window and returns the window. */
+/** A fake window whose shell answers each call with `handler`'s envelope ({ok} or {err}). */
+export function fakeWindow(handler?: ShellHandler): FakeWindow {
+  return fakeWindowPosting(
+    handler && (async (text: string) => JSON.stringify(await handler(JSON.parse(text) as BridgeRequest))),
+  );
+}
+
+/**
+ * A script for a browser page that stands in for the desktop shell: `handler`,
+ * the source of a function that takes one call as the bridge sent it
+ * ({command, args}) and returns (a promise of) its envelope ({ok} or {err}),
+ * behind the message handler, then the shell's relay and bridge as the shell
+ * injects them.
+ */
+export function fakeShellPageScript(handler: string): string {
+  return `window.webkit = { messageHandlers: { ${SHELL_MESSAGE_HANDLER}: { postMessage(text) {
+      return Promise.resolve((${handler})(JSON.parse(text))).then((envelope) => JSON.stringify(envelope));
+    } } } };
+    ${readFileSync(SHELL_RELAY_SCRIPT, "utf8")}
+    ${readFileSync(SHELL_BRIDGE_SCRIPT, "utf8")}`;
+}
+
+/** fakeShellPageScript answering each command from `answers`, and {err} for any other. */
+export function fakeShellInitScript(answers: Record<string, unknown>): string {
+  return fakeShellPageScript(`(m) => {
+    const answers = ${JSON.stringify(answers)};
+    return m.command in answers ? { ok: answers[m.command] } : { err: "not in this test" };
+  }`);
+}
+
+/** Runs the shell's injected relay and bridge against a fake window and returns the window. */
 export function runShellBridge(win: FakeWindow): FakeWindow {
-  const source = readFileSync(SHELL_BRIDGE_SCRIPT, "utf8");
-  new Function("window", source)(win);
+  for (const script of [SHELL_RELAY_SCRIPT, SHELL_BRIDGE_SCRIPT]) {
+    new Function("window", readFileSync(script, "utf8"))(win);
+  }
   return win;
 }
 
@@ -88,11 +127,10 @@ export function fakeEventBackend() {
         return { err: `unknown command ${command}` };
     }
   };
-  const postMessage: PostMessage = (message) => {
-    // The web view hands the shell a serialised copy, never the page's objects.
-    const m = JSON.parse(JSON.stringify(message)) as BridgeRequest;
+  const postMessage: ShellHandler = (m) => {
     posted.push(m);
-    return Promise.resolve(JSON.parse(JSON.stringify(answer(m.command, m.args))) as unknown);
+    const args = "args" in m ? (m.args as CommandArgs) : {};
+    return Promise.resolve(answer(m.command, args));
   };
   return { postMessage, posted };
 }
