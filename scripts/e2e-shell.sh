@@ -10,6 +10,9 @@
 #   scripts/e2e-shell.sh --bench-check [program]
 #       runs the page checker's benchmark in the program's window and in
 #       Chromium
+#   scripts/e2e-shell.sh --bench-load [program]
+#       times a load of 30,000 records through the bridge (its native side:
+#       build/bench/src/events_load_benchmark)
 #
 # A screenshot of the window is left in artifacts/ (not committed).
 set -euo pipefail
@@ -22,6 +25,9 @@ if [ "${1:-}" = --bench ]; then
   shift
 elif [ "${1:-}" = --bench-check ]; then
   mode=bench-check
+  shift
+elif [ "${1:-}" = --bench-load ]; then
+  mode=bench-load
   shift
 fi
 program="$(realpath "${1:-$default_program}")"
@@ -57,7 +63,9 @@ node_flags=()
 if [ "$(node -e 'process.stdout.write(typeof WebSocket)')" != function ]; then
   node_flags=(--experimental-websocket --no-warnings=ExperimentalWarning)
 fi
-if [ "$mode" = bench-check ]; then
+if [ "$mode" = bench-load ]; then
+  node "${node_flags[@]}" "$here/e2e/shell/load.bench.mjs" "$program"
+elif [ "$mode" = bench-check ]; then
   (cd "$here/web" && node "${node_flags[@]}" --import tsx bench/check.engines.mjs "$program")
 elif [ "$mode" = bench ]; then
   if [ ! -x "$probe" ]; then

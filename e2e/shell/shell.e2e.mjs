@@ -17,7 +17,7 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { PageInspector, withInspectedRun } from "./inspector.mjs";
-import { Driver, checkRunner, freePort, programEnv, sleep, sqlite, tempTree, waitFor } from "./webdriver.mjs";
+import { Driver, checkRunner, freePort, programEnv, sleep, sqlite, tempTree, waitFor, xWindow } from "./webdriver.mjs";
 
 const PAGE = "quillmar://app/index.html";
 // The program's version, read from where the build reads it.
@@ -46,20 +46,6 @@ const event = (id) => ({
   actor: { kind: "user" },
   payload: { page: 1, label: "p1" },
 });
-
-/** The X window named `title` with its size, from the display's window tree. */
-function xWindow(title) {
-  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
-  const line = tree.split("\n").find((l) => l.includes(`"${title}": ("${title}"`));
-  if (!line) return null;
-  const size = line.match(/\s(\d+)x(\d+)[+-]/);
-  return {
-    id: line.trim().split(" ")[0],
-    line: line.trim(),
-    width: Number(size?.[1]),
-    height: Number(size?.[2]),
-  };
-}
 
 /** Waits for a child to end: its exit code and standard error text. */
 function runToEnd(child, timeoutMs = 30000) {
@@ -292,13 +278,12 @@ try {
   });
 
   await check("a page the program did not serve can call nothing", async () => {
+    // Only a test driver can take the window elsewhere; the page itself cannot.
     await session.request("POST", "/url", { url: "data:text/html,<title>elsewhere</title>" });
-    const reply = await session.executeAsync(
-      `return await window.webkit.messageHandlers.quillmar.postMessage({ command: "quil_store_path", args: {} });`,
+    const reach = await session.execute(
+      `return { webkit: typeof window.webkit, bridge: typeof window.__quillmar };`,
     );
-    assert.equal(typeof reply.err, "string");
-    assert.match(reply.err, /not allowed/);
-    assert.equal(await session.execute(`return typeof window.__quillmar;`), "undefined");
+    assert.deepEqual(reach, { webkit: "undefined", bridge: "undefined" });
     await session.request("POST", "/url", { url: PAGE });
     assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: VERSION });
   });

@@ -203,6 +203,22 @@ export async function waitFor(check, timeoutMs = 10000, stepMs = 50) {
   }
 }
 
+/** The X window named `title`, with its place and size, from the display's window tree. */
+export function xWindow(title) {
+  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  const line = tree.split("\n").find((l) => l.includes(`"${title}": ("${title}"`));
+  if (!line) return null;
+  const place = line.match(/\s(\d+)x(\d+)([+-]\d+)([+-]\d+)/);
+  return {
+    id: line.trim().split(" ")[0],
+    line: line.trim(),
+    width: Number(place?.[1]),
+    height: Number(place?.[2]),
+    x: Number(place?.[3]),
+    y: Number(place?.[4]),
+  };
+}
+
 export function sqlite(file, sql) {
   return execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
 }

@@ -1,7 +1,8 @@
 // The native side of loading a large work: quil_events_load of 30,000
 // records (the store's read and the answer's JSON text), without the window.
 // The window's side, the same load through the bridge into the page, is timed
-// by e2e/shell/shell.bench.mjs; the bridge's goal is within twice this.
+// by e2e/shell/load.bench.mjs (scripts/e2e-shell.sh --bench-load); the
+// bridge's goal is within twice this.
 //
 //   build/bench/src/events_load_benchmark
 
