@@ -67,7 +67,9 @@ TEST_F(RouterTest, RefusesFacilityCommandsOutsideTheSet) {
 }
 
 TEST_F(RouterTest, RefusesEveryCallFromAPageTheProgramDidNotServe) {
-  for (const char* command : {"quil_events_append", "quil_store_path", "plugin:app|version"}) {
+  for (const char* command :
+       {"quil_events_append", "quil_store_path", "plugin:app|version", "plugin:updater|check",
+        "plugin:updater|download_and_install", "plugin:resources|close"}) {
     EXPECT_TRUE(route(command, json{{"events", json::array()}}, "main", false)
                     .rejected_with(not_allowed_text(command, "main")))
         << command;
