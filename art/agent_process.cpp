@@ -92,7 +92,7 @@ std::chrono::milliseconds remaining(Clock::time_point deadline) {
   return std::max(left, std::chrono::milliseconds(0));
 }
 
-enum class Waited { Exited, TimedOut, Failed };
+enum class Waited { kExited, kTimedOut, kFailed };
 
 struct WaitState {
   bool finished = false;
@@ -135,10 +135,11 @@ Waited wait_until(GSubprocess* process, Clock::time_point deadline, GErrorPtr& f
   }
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
-  if (!state.error) return Waited::Exited;  // it may have ended just as time ran out
-  if (g_error_matches(state.error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return Waited::TimedOut;
+  if (!state.error) return Waited::kExited;  // it may have ended just as time ran out
+  if (g_error_matches(state.error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    return Waited::kTimedOut;
   failure = std::move(state.error);
-  return Waited::Failed;
+  return Waited::kFailed;
 }
 
 void kill_and_reap(GSubprocess* process) {
@@ -162,7 +163,7 @@ class PipeExchange {
       g_unix_set_fd_nonblocking(fd, TRUE, nullptr);
   }
 
-  enum class Status { Done, TimedOut, Failed };
+  enum class Status { kDone, kTimedOut, kFailed };
 
   Status exchange(std::string_view input, Clock::time_point deadline) {
     std::size_t written = 0;
@@ -170,7 +171,7 @@ class PipeExchange {
     bool output_open = true;
     bool errors_open = true;
     if (input.empty()) input_open = !close_input();
-    if (failure_) return Status::Failed;
+    if (failure_) return Status::kFailed;
     char buffer[1 << 16];
     while (input_open || output_open || errors_open) {
       pollfd fds[3];
@@ -180,35 +181,36 @@ class PipeExchange {
       if (output_open) fds[output_slot = static_cast<int>(count++)] = {stdout_fd_, POLLIN, 0};
       if (errors_open) fds[errors_slot = static_cast<int>(count++)] = {stderr_fd_, POLLIN, 0};
       const auto left = remaining(deadline);
-      if (left.count() == 0) return Status::TimedOut;
+      if (left.count() == 0) return Status::kTimedOut;
       const int ready =
           ::poll(fds, count, static_cast<int>(std::min<long long>(left.count(), 60'000)));
       if (ready < 0) {
         if (errno == EINTR) continue;
         failure_ = system_error(errno);
-        return Status::Failed;
+        return Status::kFailed;
       }
       if (input_slot >= 0 && fds[input_slot].revents != 0) {
         const std::size_t chunk = std::min<std::size_t>(input.size() - written, sizeof buffer);
         const ssize_t sent = ::write(stdin_fd_, input.data() + written, chunk);
         if (sent < 0 && errno != EAGAIN && errno != EINTR) {
           failure_ = system_error(errno);
-          return Status::Failed;
+          return Status::kFailed;
         }
         if (sent > 0) written += static_cast<std::size_t>(sent);
         if (written == input.size()) {
           input_open = !close_input();
-          if (failure_) return Status::Failed;
+          if (failure_) return Status::kFailed;
         }
       }
       if (output_slot >= 0 && fds[output_slot].revents != 0) {
-        if (!drain(stdout_fd_, buffer, sizeof buffer, nullptr, output_open)) return Status::Failed;
+        if (!drain(stdout_fd_, buffer, sizeof buffer, nullptr, output_open)) return Status::kFailed;
       }
       if (errors_slot >= 0 && fds[errors_slot].revents != 0) {
-        if (!drain(stderr_fd_, buffer, sizeof buffer, &errors_, errors_open)) return Status::Failed;
+        if (!drain(stderr_fd_, buffer, sizeof buffer, &errors_, errors_open))
+          return Status::kFailed;
       }
     }
-    return Status::Done;
+    return Status::kDone;
   }
 
   std::string take_errors() { return std::move(errors_); }
@@ -270,22 +272,22 @@ Result<AgentEnd, ArtIoError> run_with_input(const AgentCommand& command, std::st
   const SigpipeBlocked sigpipe_blocked;
   PipeExchange pipes(process.get());
   switch (pipes.exchange(input, deadline)) {
-    case PipeExchange::Status::Failed:
+    case PipeExchange::Status::kFailed:
       return Err(pipes.failure());
-    case PipeExchange::Status::TimedOut:
+    case PipeExchange::Status::kTimedOut:
       kill_and_reap(process.get());
       return AgentEnd{AgentTimedOut{}};
-    case PipeExchange::Status::Done:
+    case PipeExchange::Status::kDone:
       break;
   }
   GErrorPtr failure;
   switch (wait_until(process.get(), deadline, failure)) {
-    case Waited::Failed:
+    case Waited::kFailed:
       return Err(glib_error(failure.get()));
-    case Waited::TimedOut:
+    case Waited::kTimedOut:
       kill_and_reap(process.get());
       return AgentEnd{AgentTimedOut{}};
-    case Waited::Exited:
+    case Waited::kExited:
       break;
   }
   return AgentEnd{AgentExited{exit_code_of(process.get()), pipes.take_errors()}};
@@ -300,12 +302,12 @@ bool run_quietly(const AgentCommand& command, std::chrono::milliseconds limit) {
   if (!process) return false;
   GErrorPtr failure;
   switch (wait_until(process.get(), deadline, failure)) {
-    case Waited::Exited:
+    case Waited::kExited:
       return exit_code_of(process.get()) == 0;
-    case Waited::TimedOut:
+    case Waited::kTimedOut:
       kill_and_reap(process.get());
       return false;
-    case Waited::Failed:
+    case Waited::kFailed:
       return false;
   }
   return false;

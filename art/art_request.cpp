@@ -29,15 +29,15 @@ std::optional<std::string> model_name_problem(std::string_view model) {
 
 std::string_view failure_kind_text(FailureKind kind) {
   switch (kind) {
-    case FailureKind::Unavailable:
+    case FailureKind::kUnavailable:
       return "unavailable";
-    case FailureKind::NoRecord:
+    case FailureKind::kNoRecord:
       return "no-record";
-    case FailureKind::Refused:
+    case FailureKind::kRefused:
       return "refused";
-    case FailureKind::Died:
+    case FailureKind::kDied:
       return "died";
-    case FailureKind::NoTool:
+    case FailureKind::kNoTool:
       return "no-tool";
   }
   return "died";

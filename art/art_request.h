@@ -31,7 +31,7 @@ struct ArtRequest {
 std::optional<std::string> model_name_problem(std::string_view model);
 
 // Why a run gave no image.
-enum class FailureKind { Unavailable, NoRecord, Refused, Died, NoTool };
+enum class FailureKind { kUnavailable, kNoRecord, kRefused, kDied, kNoTool };
 
 // "unavailable", "no-record", "refused", "died" or "no-tool".
 std::string_view failure_kind_text(FailureKind kind);
@@ -44,7 +44,7 @@ struct Generated {
 };
 
 struct NotGenerated {
-  FailureKind kind = FailureKind::Unavailable;
+  FailureKind kind = FailureKind::kUnavailable;
   std::string said;                     // the agent's last message, or its error stream's tail
   std::optional<double> limit_percent;  // largest rate-limit usage seen in the session log
 

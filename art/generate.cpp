@@ -50,7 +50,7 @@ std::string timed_out_text(std::chrono::milliseconds limit) {
          " ミリ秒以内に終わらなかったため、時間切れとして止めました";
 }
 
-NotGenerated unavailable() { return NotGenerated{FailureKind::Unavailable, "", std::nullopt}; }
+NotGenerated unavailable() { return NotGenerated{FailureKind::kUnavailable, "", std::nullopt}; }
 
 }  // namespace
 
@@ -110,7 +110,7 @@ Result<ArtOutcome, ArtIoError> generate_art(ArtRequest request, const AgentLaunc
   if (std::holds_alternative<AgentNotStarted>(*run)) return ArtOutcome{unavailable()};
   if (std::holds_alternative<AgentTimedOut>(*run)) {
     return ArtOutcome{
-        NotGenerated{FailureKind::Died, timed_out_text(launch.time_limit), std::nullopt}};
+        NotGenerated{FailureKind::kDied, timed_out_text(launch.time_limit), std::nullopt}};
   }
   const auto& exited = std::get<AgentExited>(*run);
 
@@ -125,7 +125,7 @@ Result<ArtOutcome, ArtIoError> generate_art(ArtRequest request, const AgentLaunc
 
   NotGenerated outcome = analyse_outcome(request.sessions_dir, request.mark, start);
   if (exited.exit_code != 0 && outcome.said.empty()) {
-    outcome.kind = FailureKind::Died;
+    outcome.kind = FailureKind::kDied;
     outcome.said =
         std::string(last_scalar_values(utf8_lossy(exited.error_stream), kErrorTailLength));
   }

@@ -224,9 +224,9 @@ NotGenerated analyse_log(std::string_view text) {
     if (contains(line, "\"rate_limits\"")) merge_used_percent(line, outcome.limit_percent);
   });
   if (is_refusal(said)) {
-    outcome.kind = FailureKind::Refused;
+    outcome.kind = FailureKind::kRefused;
   } else {
-    outcome.kind = mentions_image_tool(text) ? FailureKind::Died : FailureKind::NoTool;
+    outcome.kind = mentions_image_tool(text) ? FailureKind::kDied : FailureKind::kNoTool;
   }
   outcome.said = std::move(said);
   return outcome;
@@ -310,7 +310,7 @@ NotGenerated analyse_outcome(const fs::path& sessions_dir, std::string_view mark
   for (const fs::path& path : list_session_files(sessions_dir, start)) {
     if (const auto text = read_marked_log(buffer, path, mark)) return analyse_log(*text);
   }
-  return NotGenerated{FailureKind::NoRecord, "", std::nullopt};
+  return NotGenerated{FailureKind::kNoRecord, "", std::nullopt};
 }
 
 }  // namespace quillmar::art

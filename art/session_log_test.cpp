@@ -116,7 +116,7 @@ TEST_F(SessionFolderTest, LinesEndAtLineFeedWithOneCarriageReturnRemoved) {
           "{\"type\":\"image_generation_call\",\"result\":\"" + testing::base64(image) + "\"}\r\n");
   EXPECT_EQ(find_session_image(sessions(), mark, start_, {}), image);
   EXPECT_EQ(analyse_outcome(sessions(), mark, start_),
-            (NotGenerated{FailureKind::Died, "first message of the agent", std::nullopt}));
+            (NotGenerated{FailureKind::kDied, "first message of the agent", std::nullopt}));
 }
 
 TEST_F(SessionFolderTest, RateLimitNumbersMustReadWhole) {

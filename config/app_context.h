@@ -127,12 +127,12 @@ struct BuildConfig {
   DevServer dev_url;
 };
 
-enum class WebviewInstallMode { download_bootstrapper_silent };
+enum class WebviewInstallMode { kDownloadBootstrapperSilent };
 
 struct BundleConfig {
   std::string targets;
   std::vector<std::string> icons;
-  WebviewInstallMode webview_install_mode = WebviewInstallMode::download_bootstrapper_silent;
+  WebviewInstallMode webview_install_mode = WebviewInstallMode::kDownloadBootstrapperSilent;
   std::optional<std::string> webview_fixed_runtime_path;
 };
 

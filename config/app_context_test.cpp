@@ -8,6 +8,8 @@
 #include <memory>
 #include <ostream>
 
+#include "base/glib_ptr.h"
+
 namespace quillmar::config {
 namespace {
 
@@ -30,8 +32,7 @@ const WindowConfig& main_window() {
 
 std::string decode_base64(std::string_view text) {
   gsize length = 0;
-  std::unique_ptr<guchar, decltype(&g_free)> bytes(
-      g_base64_decode(std::string(text).c_str(), &length), g_free);
+  std::unique_ptr<guchar, GFreeDeleter> bytes(g_base64_decode(std::string(text).c_str(), &length));
   return std::string(reinterpret_cast<const char*>(bytes.get()), length);
 }
 
@@ -119,7 +120,7 @@ TEST(AppContextTest, BuildAndInstallerSettings) {
                                           "icons/128x128@2x.png", "icons/icon.icns",
                                           "icons/icon.ico"};
   EXPECT_EQ(c.bundle.icons, icons);
-  EXPECT_EQ(c.bundle.webview_install_mode, WebviewInstallMode::download_bootstrapper_silent);
+  EXPECT_EQ(c.bundle.webview_install_mode, WebviewInstallMode::kDownloadBootstrapperSilent);
   EXPECT_FALSE(c.bundle.webview_fixed_runtime_path.has_value());
 }
 
@@ -169,8 +170,8 @@ TEST(AppContextTest, WindowIconIsTheEmbeddedPng) {
 
 TEST(AppContextTest, CarriesThePermissionSetAndTheAssets) {
   EXPECT_EQ(context().permissions.allowed().size(), 97u);
-  EXPECT_EQ(context().permissions.check("plugin:app|version", "main", Origin::local),
-            Access::allowed);
+  EXPECT_EQ(context().permissions.check("plugin:app|version", "main", Origin::kLocal),
+            Access::kAllowed);
   EXPECT_TRUE(context().assets.get("/index.html").has_value());
 }
 

@@ -35,7 +35,7 @@ struct EmbeddedFile {
   std::size_t size;
 };
 
-enum class HashKind { script };
+enum class HashKind { kScript };
 
 // A content hash in the form a content-security policy takes it:
 // "'sha256-<standard base64 with padding>'".

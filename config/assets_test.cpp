@@ -50,8 +50,9 @@ class FixtureAssetsTest : public ::testing::Test {
     };
     AssetRecord record;
     record.files = files_;
-    record.script_hashes = {{HashKind::script, "'sha256-one'"}, {HashKind::script, "'sha256-two'"}};
-    record.page_hashes["/index.html"] = {{HashKind::script, "'sha256-inline'"}};
+    record.script_hashes = {{HashKind::kScript, "'sha256-one'"},
+                            {HashKind::kScript, "'sha256-two'"}};
+    record.page_hashes["/index.html"] = {{HashKind::kScript, "'sha256-inline'"}};
     provider_ = std::make_unique<AssetProvider>(std::move(record));
   }
 
@@ -94,10 +95,10 @@ TEST_F(FixtureAssetsTest, ForEachVisitsEveryGoodEntryInPathOrder) {
 }
 
 TEST_F(FixtureAssetsTest, ScriptHashesAreTheListThenThePagesOwn) {
-  const std::vector<CspHash> list = {{HashKind::script, "'sha256-one'"},
-                                     {HashKind::script, "'sha256-two'"}};
+  const std::vector<CspHash> list = {{HashKind::kScript, "'sha256-one'"},
+                                     {HashKind::kScript, "'sha256-two'"}};
   auto with_page = list;
-  with_page.push_back({HashKind::script, "'sha256-inline'"});
+  with_page.push_back({HashKind::kScript, "'sha256-inline'"});
   EXPECT_EQ(provider_->script_hashes("/index.html"), with_page);
   EXPECT_EQ(provider_->script_hashes("/other.html"), list);
 }
@@ -198,7 +199,7 @@ TEST(EmbeddedAssetsTest, ScriptHashesCoverEveryScriptInPathOrder) {
   std::vector<CspHash> expected;
   for (const DistFile& file : dist_files()) {
     if (file.path.ends_with(".js") || file.path.ends_with(".mjs")) {
-      expected.push_back({HashKind::script, "'sha256-" + sha256_base64(file.bytes) + "'"});
+      expected.push_back({HashKind::kScript, "'sha256-" + sha256_base64(file.bytes) + "'"});
     }
   }
   ASSERT_FALSE(expected.empty());

@@ -177,7 +177,7 @@ Result<PermissionSet, std::string> PermissionSet::resolve() {
     for (std::string_view command : grant.commands) {
       std::string key(kFacilityPrefix);
       key.append(grant.plugin).append("|").append(command);
-      allowed.push_back(AllowedCommand{std::move(key), Origin::local, *pattern});
+      allowed.push_back(AllowedCommand{std::move(key), Origin::kLocal, *pattern});
     }
   }
   return PermissionSet(std::move(allowed));
@@ -186,14 +186,14 @@ Result<PermissionSet, std::string> PermissionSet::resolve() {
 Access PermissionSet::check(std::string_view command, std::string_view window_label,
                             Origin origin) const {
   if (!is_facility_command(command)) {
-    return Access::own_command;
+    return Access::kOwnCommand;
   }
   for (const AllowedCommand& entry : allowed_) {
     if (entry.key == command && entry.origin == origin && entry.window.matches(window_label)) {
-      return Access::allowed;
+      return Access::kAllowed;
     }
   }
-  return Access::refused;
+  return Access::kRefused;
 }
 
 }  // namespace quillmar::config

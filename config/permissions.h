@@ -10,11 +10,11 @@
 //
 // Use from the shell:
 //
-//   switch (context.permissions.check(command, window_label, config::Origin::local)) {
-//     case config::Access::own_command: ...dispatch to the program's handler...
-//     case config::Access::allowed:     ...hand to the facility, or answer that
+//   switch (context.permissions.check(command, window_label, config::Origin::kLocal)) {
+//     case config::Access::kOwnCommand: ...dispatch to the program's handler...
+//     case config::Access::kAllowed:     ...hand to the facility, or answer that
 //                                          no facility has this command...
-//     case config::Access::refused:     ...reject: the command is not allowed...
+//     case config::Access::kRefused:     ...reject: the command is not allowed...
 //   }
 
 #include <span>
@@ -29,12 +29,12 @@ namespace quillmar::config {
 
 // Where the calling page came from: the program's own embedded page, or
 // anything else (which is granted nothing).
-enum class Origin { local, remote };
+enum class Origin { kLocal, kRemote };
 
 enum class Access {
-  own_command,  // not a facility command; dispatch without consulting the set
-  allowed,      // a facility command granted to this window and origin
-  refused,      // a facility command that is not granted (or not known at all)
+  kOwnCommand,  // not a facility command; dispatch without consulting the set
+  kAllowed,     // a facility command granted to this window and origin
+  kRefused,     // a facility command that is not granted (or not known at all)
 };
 
 // A window-label glob: '*' matches any run of characters, '?' exactly one,

@@ -23,7 +23,7 @@ TEST(PermissionSetTest, GrantsNinetySevenDistinctCommandsToMainLocally) {
   for (const AllowedCommand& entry : set.allowed()) {
     EXPECT_TRUE(keys.insert(entry.key).second) << "duplicate " << entry.key;
     EXPECT_TRUE(entry.key.starts_with("plugin:")) << entry.key;
-    EXPECT_EQ(entry.origin, Origin::local) << entry.key;
+    EXPECT_EQ(entry.origin, Origin::kLocal) << entry.key;
     EXPECT_EQ(entry.window.text(), "main") << entry.key;
   }
 }
@@ -53,7 +53,7 @@ struct CheckCase {
 
 void PrintTo(const CheckCase& c, std::ostream* out) {
   *out << c.command << " from " << c.window
-       << (c.origin == Origin::local ? " (local)" : " (remote)");
+       << (c.origin == Origin::kLocal ? " (local)" : " (remote)");
 }
 
 class PermissionCheckTest : public ::testing::TestWithParam<CheckCase> {};
@@ -65,11 +65,11 @@ TEST_P(PermissionCheckTest, DecidesAsGranted) {
       << c.command << " from " << c.window;
 }
 
-constexpr Origin kLocal = Origin::local;
-constexpr Origin kRemote = Origin::remote;
-constexpr Access kAllowed = Access::allowed;
-constexpr Access kRefused = Access::refused;
-constexpr Access kOwn = Access::own_command;
+constexpr Origin kLocal = Origin::kLocal;
+constexpr Origin kRemote = Origin::kRemote;
+constexpr Access kAllowed = Access::kAllowed;
+constexpr Access kRefused = Access::kRefused;
+constexpr Access kOwn = Access::kOwnCommand;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PermissionCheckTest,

@@ -160,13 +160,13 @@ Result<EventRecord, ReadError> finish(PartialRecord&& partial) {
   return record;
 }
 
-enum class ActorTag { User, Ai };
+enum class ActorTag { kUser, kAi };
 
 Result<ActorTag, ReadError> read_tag(const json& tag) {
   if (!tag.is_string()) return Err(invalid_type(tag, "variant identifier"));
   const auto& text = tag.get_ref<const json::string_t&>();
-  if (text == "user") return ActorTag::User;
-  if (text == "ai") return ActorTag::Ai;
+  if (text == "user") return ActorTag::kUser;
+  if (text == "ai") return ActorTag::kAi;
   return Err("unknown variant `" + text + "`, expected `user` or `ai`");
 }
 
@@ -175,7 +175,7 @@ Result<Actor, ReadError> read_actor_object(const json::object_t& object) {
   if (kind == object.end()) return Err(missing_field("kind"));
   auto tag = read_tag(kind->second);
   if (!tag) return Err(std::move(tag).error());
-  if (tag.value() == ActorTag::User) return Actor::user();
+  if (tag.value() == ActorTag::kUser) return Actor::user();
   const auto model = object.find("model");
   if (model == object.end()) return Err(missing_field("model"));
   auto text = read_text(model->second);
@@ -188,7 +188,7 @@ Result<Actor, ReadError> read_actor_array(const json::array_t& array) {
   auto tag = read_tag(array.front());
   if (!tag) return Err(std::move(tag).error());
   const std::size_t rest = array.size() - 1;
-  if (tag.value() == ActorTag::User) {
+  if (tag.value() == ActorTag::kUser) {
     if (rest != 0) {
       return Err("invalid length " + std::to_string(rest) + ", expected 0 elements in sequence");
     }

@@ -216,7 +216,7 @@ std::string invalid_utf8(int index) {
 
 // The column's text, checked to be UTF-8; valid until the row moves on.
 Result<std::string_view, std::string> column_text_view(const Statement& row, int index) {
-  if (row.column_type(index) != ColumnType::Text) return Err(invalid_column_type(row, index));
+  if (row.column_type(index) != ColumnType::kText) return Err(invalid_column_type(row, index));
   const std::string_view text = row.column_text(index);
   if (!is_valid_utf8(text)) return Err(invalid_utf8(index));
   return text;
@@ -225,7 +225,7 @@ Result<std::string_view, std::string> column_text_view(const Statement& row, int
 // Like column_text_view, but NULL is allowed and gives no text.
 Result<std::optional<std::string_view>, std::string> column_optional_text_view(const Statement& row,
                                                                                int index) {
-  if (row.column_type(index) == ColumnType::Null) return std::optional<std::string_view>();
+  if (row.column_type(index) == ColumnType::kNull) return std::optional<std::string_view>();
   auto text = column_text_view(row, index);
   if (!text) return Err(std::move(text).error());
   return std::optional<std::string_view>(text.value());
@@ -250,7 +250,7 @@ ColumnError read_row_fields(const Statement& row, EventFields& fields, ReadPaylo
   if (!actor_kind) return std::move(actor_kind).error();
   auto actor_model = column_optional_text_view(row, 8);
   if (!actor_model) return std::move(actor_model).error();
-  if (row.column_type(9) != ColumnType::Text) return invalid_column_type(row, 9);
+  if (row.column_type(9) != ColumnType::kText) return invalid_column_type(row, 9);
   // Both JSON readers check UTF-8, so the text needs its own check only when
   // it fails to parse.
   const std::string_view payload_text = row.column_text(9);
@@ -264,7 +264,7 @@ ColumnError read_row_fields(const Statement& row, EventFields& fields, ReadPaylo
     if (!text) return std::move(text).error();
     *slot = text.value();
   }
-  if (row.column_type(4) != ColumnType::Integer) return invalid_column_type(row, 4);
+  if (row.column_type(4) != ColumnType::kInteger) return invalid_column_type(row, 4);
   fields.schema_version = row.column_int64(4);
   auto at = column_text_view(row, 5);
   if (!at) return std::move(at).error();

@@ -46,15 +46,15 @@ SqliteMessage Connection::last_message() const { return sqlite3_errmsg(get()); }
 
 std::string_view column_type_name(ColumnType type) {
   switch (type) {
-    case ColumnType::Integer:
+    case ColumnType::kInteger:
       return "Integer";
-    case ColumnType::Real:
+    case ColumnType::kReal:
       return "Real";
-    case ColumnType::Text:
+    case ColumnType::kText:
       return "Text";
-    case ColumnType::Blob:
+    case ColumnType::kBlob:
       return "Blob";
-    case ColumnType::Null:
+    case ColumnType::kNull:
       return "Null";
   }
   return "Null";
@@ -96,15 +96,15 @@ void Statement::reset() { sqlite3_reset(get()); }
 ColumnType Statement::column_type(int index) const {
   switch (sqlite3_column_type(get(), index)) {
     case SQLITE_INTEGER:
-      return ColumnType::Integer;
+      return ColumnType::kInteger;
     case SQLITE_FLOAT:
-      return ColumnType::Real;
+      return ColumnType::kReal;
     case SQLITE_TEXT:
-      return ColumnType::Text;
+      return ColumnType::kText;
     case SQLITE_BLOB:
-      return ColumnType::Blob;
+      return ColumnType::kBlob;
     default:
-      return ColumnType::Null;
+      return ColumnType::kNull;
   }
 }
 

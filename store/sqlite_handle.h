@@ -50,7 +50,7 @@ class Connection {
   std::unique_ptr<sqlite3, Close> handle_;
 };
 
-enum class ColumnType { Integer, Real, Text, Blob, Null };
+enum class ColumnType { kInteger, kReal, kText, kBlob, kNull };
 
 // The name SQLite's documentation uses for the storage class ("Text", "Null"...).
 std::string_view column_type_name(ColumnType type);

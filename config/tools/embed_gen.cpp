@@ -166,7 +166,7 @@ std::string generate_page(const fs::path& dist) {
       << "AssetRecord embedded_asset_record() {\n  AssetRecord record;\n"
       << "  record.files = kFiles;\n";
   for (const std::string& hash : hashes) {
-    out << "  record.script_hashes.push_back({HashKind::script, " << cpp_string(hash) << "});\n";
+    out << "  record.script_hashes.push_back({HashKind::kScript, " << cpp_string(hash) << "});\n";
   }
   out << "  return record;\n}\n\n}  // namespace quillmar::config\n";
   return out.str();

@@ -92,7 +92,7 @@ TEST_F(EmbedGenTest, ListsNestedFilesInPathOrderWithEscapedNames) {
   ASSERT_NE(w, std::string::npos) << out;
   ASSERT_NE(z, std::string::npos) << out;
   EXPECT_LT(w, z);
-  EXPECT_EQ(out.find("HashKind::script", z + 1), std::string::npos) << "more hashes than scripts";
+  EXPECT_EQ(out.find("HashKind::kScript", z + 1), std::string::npos) << "more hashes than scripts";
 }
 
 TEST_F(EmbedGenTest, IconNeedsAPng) {

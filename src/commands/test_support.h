@@ -97,11 +97,11 @@ class TreeFolders final : public platform::KnownFolders {
       : root_(std::move(root)), has_profile_(has_profile) {}
   std::optional<std::filesystem::path> resolve(platform::KnownFolder folder) const override {
     switch (folder) {
-      case platform::KnownFolder::roaming_app_data:
+      case platform::KnownFolder::kRoamingAppData:
         return root_ / "data";
-      case platform::KnownFolder::local_app_data:
+      case platform::KnownFolder::kLocalAppData:
         return root_ / "state";
-      case platform::KnownFolder::profile:
+      case platform::KnownFolder::kProfile:
         if (!has_profile_) return std::nullopt;
         return root_ / "home";
     }

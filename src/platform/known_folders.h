@@ -10,9 +10,9 @@
 namespace quillmar::platform {
 
 enum class KnownFolder {
-  roaming_app_data,  // per-user application data that would follow the user
-  local_app_data,    // per-user data that stays on this machine
-  profile,           // the user's home folder
+  kRoamingAppData,  // per-user application data that would follow the user
+  kLocalAppData,    // per-user data that stays on this machine
+  kProfile,         // the user's home folder
 };
 
 class KnownFolders {

@@ -13,14 +13,14 @@ bool is_external_link(std::string_view uri) {
 
 NavigationVerdict judge_navigation(std::string_view uri, std::string_view own_prefix,
                                    NavigationStart start, bool automation) {
-  if (start == NavigationStart::new_window) {
-    return is_external_link(uri) ? NavigationVerdict::open_outside : NavigationVerdict::refuse;
+  if (start == NavigationStart::kNewWindow) {
+    return is_external_link(uri) ? NavigationVerdict::kOpenOutside : NavigationVerdict::kRefuse;
   }
-  if (uri.starts_with(own_prefix)) return NavigationVerdict::allow;
-  if (start == NavigationStart::link_click) {
-    return is_external_link(uri) ? NavigationVerdict::open_outside : NavigationVerdict::refuse;
+  if (uri.starts_with(own_prefix)) return NavigationVerdict::kAllow;
+  if (start == NavigationStart::kLinkClick) {
+    return is_external_link(uri) ? NavigationVerdict::kOpenOutside : NavigationVerdict::kRefuse;
   }
-  return automation ? NavigationVerdict::allow : NavigationVerdict::refuse;
+  return automation ? NavigationVerdict::kAllow : NavigationVerdict::kRefuse;
 }
 
 bool prefers_dark(std::optional<std::uint32_t> desktop_color_scheme,

@@ -13,15 +13,15 @@
 namespace quillmar::platform {
 
 enum class NavigationStart {
-  link_click,  // the user clicked a link
-  new_window,  // the page asked for a new window
-  other,       // a script, a form, a drop, a reload, the program itself
+  kLinkClick,  // the user clicked a link
+  kNewWindow,  // the page asked for a new window
+  kOther,      // a script, a form, a drop, a reload, the program itself
 };
 
 enum class NavigationVerdict {
-  allow,         // the window goes there: one of the app's own pages
-  open_outside,  // the system's browser or mail program takes it; the window stays
-  refuse,        // nothing happens
+  kAllow,        // the window goes there: one of the app's own pages
+  kOpenOutside,  // the system's browser or mail program takes it; the window stays
+  kRefuse,       // nothing happens
 };
 
 // The window only ever shows the app's own pages (addresses beginning with

@@ -17,30 +17,30 @@ TEST(JudgeNavigation, KeepsTheWindowOnTheAppsOwnPages) {
     NavigationVerdict verdict;
   };
   const Case cases[] = {
-      {"quillmar://app/index.html?stage=check", other, false, allow},
-      {"quillmar://app/index.html", link_click, false, allow},
+      {"quillmar://app/index.html?stage=check", kOther, false, kAllow},
+      {"quillmar://app/index.html", kLinkClick, false, kAllow},
       // Page-started loads elsewhere: scripts, forms, dropped files, frames.
-      {"http://127.0.0.1:8080/", other, false, refuse},
-      {"https://example.com/", other, false, refuse},
-      {"data:text/html,<p>x", other, false, refuse},
-      {"file:///etc/hostname", other, false, refuse},
-      {"about:blank", other, false, refuse},
-      {"quillmar://other/index.html", other, false, refuse},
-      {"quillmar://app", other, false, refuse},
+      {"http://127.0.0.1:8080/", kOther, false, kRefuse},
+      {"https://example.com/", kOther, false, kRefuse},
+      {"data:text/html,<p>x", kOther, false, kRefuse},
+      {"file:///etc/hostname", kOther, false, kRefuse},
+      {"about:blank", kOther, false, kRefuse},
+      {"quillmar://other/index.html", kOther, false, kRefuse},
+      {"quillmar://app", kOther, false, kRefuse},
       // Clicked web and mail links open outside; anything else goes nowhere.
-      {"https://example.com/", link_click, false, open_outside},
-      {"http://example.com/", link_click, false, open_outside},
-      {"mailto:a@example.com", link_click, false, open_outside},
-      {"file:///etc/hostname", link_click, false, refuse},
-      {"javascript:alert(1)", link_click, false, refuse},
+      {"https://example.com/", kLinkClick, false, kOpenOutside},
+      {"http://example.com/", kLinkClick, false, kOpenOutside},
+      {"mailto:a@example.com", kLinkClick, false, kOpenOutside},
+      {"file:///etc/hostname", kLinkClick, false, kRefuse},
+      {"javascript:alert(1)", kLinkClick, false, kRefuse},
       // A new window is never the app, even for the app's own page.
-      {"https://example.com/", new_window, false, open_outside},
-      {"quillmar://app/index.html", new_window, false, refuse},
-      {"about:blank", new_window, false, refuse},
+      {"https://example.com/", kNewWindow, false, kOpenOutside},
+      {"quillmar://app/index.html", kNewWindow, false, kRefuse},
+      {"about:blank", kNewWindow, false, kRefuse},
       // A test driver may load what it likes, but new windows and clicks stay as above.
-      {"data:text/html,<p>x", other, true, allow},
-      {"file:///etc/hostname", link_click, true, refuse},
-      {"quillmar://app/index.html", new_window, true, refuse},
+      {"data:text/html,<p>x", kOther, true, kAllow},
+      {"file:///etc/hostname", kLinkClick, true, kRefuse},
+      {"quillmar://app/index.html", kNewWindow, true, kRefuse},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(judge_navigation(c.uri, kOwn, c.start, c.automation), c.verdict)

@@ -17,8 +17,8 @@ void route_call(const Router& router, platform::CommandCall call) {
     call.responder->reject(not_allowed_text(call.command, call.window_label));
     return;
   }
-  switch (router.permissions.check(call.command, call.window_label, config::Origin::local)) {
-    case config::Access::own_command: {
+  switch (router.permissions.check(call.command, call.window_label, config::Origin::kLocal)) {
+    case config::Access::kOwnCommand: {
       commands::Invocation invocation{std::move(call.command), std::move(call.body), router.app,
                                       std::move(call.responder)};
       if (!commands::handle_invoke(invocation)) {
@@ -26,7 +26,7 @@ void route_call(const Router& router, platform::CommandCall call) {
       }
       return;
     }
-    case config::Access::allowed: {
+    case config::Access::kAllowed: {
       // "plugin:<plugin>|<command>"
       const std::string_view key = call.command;
       const std::string_view rest = key.substr(key.find(':') + 1);
@@ -38,7 +38,7 @@ void route_call(const Router& router, platform::CommandCall call) {
       }
       return;
     }
-    case config::Access::refused:
+    case config::Access::kRefused:
       call.responder->reject(not_allowed_text(call.command, call.window_label));
       return;
   }

@@ -124,7 +124,7 @@ platform::ShellSpec shell_spec(const config::AppContext& context,
     return platform::ServedAsset{std::string(asset->mime_type), std::move(asset->bytes)};
   };
   // The web view's profile (local storage among it) stays on this machine.
-  if (auto local = folders.resolve(platform::KnownFolder::local_app_data)) {
+  if (auto local = folders.resolve(platform::KnownFolder::kLocalAppData)) {
     spec.web_profile_dir = *local / context.config.identifier;
   }
   spec.automation = options.automation;

@@ -27,7 +27,7 @@ Result<Unit, std::string> create_folder(const std::filesystem::path& folder) {
 Result<Unit, std::string> setup_app(const app_state::AppHandle& app) {
   using platform::KnownFolder;
 
-  const auto roaming = app.folders->resolve(KnownFolder::roaming_app_data);
+  const auto roaming = app.folders->resolve(KnownFolder::kRoamingAppData);
   if (!roaming) return Err(std::string("unknown path: the user's data folder cannot be resolved"));
   const std::filesystem::path data_dir = *roaming / app.identifier;
   if (auto created = create_folder(data_dir); !created) return created;
@@ -43,7 +43,7 @@ Result<Unit, std::string> setup_app(const app_state::AppHandle& app) {
 
   // The agent's own setting for its home folder is deliberately not
   // consulted: the program always looks in the same place.
-  const auto profile = app.folders->resolve(KnownFolder::profile);
+  const auto profile = app.folders->resolve(KnownFolder::kProfile);
   const std::filesystem::path codex_home = profile ? *profile / ".codex" : data_dir / "codex";
   app.state->manage(
       app_state::ArtPaths{art_dir, codex_home / "sessions", codex_home / "quillmar-work"});

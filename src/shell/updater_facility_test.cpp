@@ -53,7 +53,7 @@ class LoggingResponder final : public platform::Responder {
 struct Server {
   std::string answer;
   std::string archive;
-  Length length = Length::exact;
+  Length length = Length::kExact;
   bool hang = false;
   LoopbackServer loopback{[this](const std::string& path, int fd, LoopbackServer& self) {
     if (path.starts_with("/api/")) {
@@ -159,7 +159,7 @@ TEST_F(UpdaterFacilityTest, InstallsWithFinishedReachingThePageBeforeTheReply) {
   const std::string fresh(600'000, 'n');
   offer(fresh);
   const std::int64_t rid = check_rid();
-  for (const auto length : {Length::exact, Length::none}) {
+  for (const auto length : {Length::kExact, Length::kNone}) {
     server_.length = length;
     auto done = call("updater", "download_and_install", {{"onEvent", 7}, {"rid", rid}});
     ASSERT_TRUE(done->resolved) << done->value;
@@ -180,8 +180,8 @@ TEST_F(UpdaterFacilityTest, RejectsAFailedDownloadAndChangesNothingOnDisk) {
     Length length;
     const char* why;
   } cases[] = {
-      {"bad signature", "some other release", Length::exact, "署名"},
-      {"truncated download", "", Length::cut_short, "ダウンロード"},
+      {"bad signature", "some other release", Length::kExact, "署名"},
+      {"truncated download", "", Length::kCutShort, "ダウンロード"},
   };
   for (const auto& c : cases) {
     offer("new program", c.signed_bytes);

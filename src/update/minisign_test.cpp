@@ -26,7 +26,7 @@ PublicKey key_of(const TestSigner& signer) {
 
 TEST(Minisign, AcceptsBothFormsAndYieldsTheTrustedComment) {
   const TestSigner signer;
-  for (const auto form : {SignatureForm::plain, SignatureForm::prehashed}) {
+  for (const auto form : {SignatureForm::kPlain, SignatureForm::kPrehashed}) {
     auto verified = verify_signature(
         key_of(signer), signer.sign(bytes_of(kRelease), form, "v0.1.3"), bytes_of(kRelease));
     ASSERT_TRUE(verified.ok()) << verified.error();

@@ -43,7 +43,7 @@ TEST(UpdaterCheck, AsksTheTemplateWithThisSystemAndReadsTheAnswer) {
   int status = 200;
   LoopbackServer server([&](const std::string& path, int fd, LoopbackServer&) {
     asked = path;
-    LoopbackServer::respond(fd, status, body, Length::exact, "application/json");
+    LoopbackServer::respond(fd, status, body, Length::kExact, "application/json");
   });
   const Updater updater(settings_for(server, signer), platform::make_http_client());
   const auto cancel = std::make_shared<platform::CancelSignal>();
@@ -120,15 +120,15 @@ struct Events {
 TEST(UpdaterDownload, ReportsProgressWithAndWithoutALength) {
   const TestSigner signer;
   const std::string archive(3 << 20, 'q');
-  Length length = Length::exact;
+  Length length = Length::kExact;
   LoopbackServer server([&](const std::string&, int fd, LoopbackServer&) {
     LoopbackServer::respond(fd, 200, archive, length);
   });
   const Updater updater(settings_for(server, signer), platform::make_http_client());
   const auto signature = signer.sign(bytes_of(archive));
   for (const auto& [announced, expected_start] :
-       {std::pair{Length::exact, std::to_string(archive.size())},
-        std::pair{Length::none, std::string("-")}}) {
+       {std::pair{Length::kExact, std::to_string(archive.size())},
+        std::pair{Length::kNone, std::string("-")}}) {
     length = announced;
     Events events;
     auto bytes = updater.download(release_at(server.url("/r.tar.gz"), signature), events.listener(),
@@ -146,7 +146,7 @@ TEST(UpdaterDownload, RejectsWhatDoesNotCheckOrDoesNotArriveWhole) {
   const TestSigner signer;
   const TestSigner stranger;
   const std::string archive(1 << 20, 'q');
-  Length length = Length::exact;
+  Length length = Length::kExact;
   LoopbackServer server([&](const std::string&, int fd, LoopbackServer&) {
     LoopbackServer::respond(fd, 200, archive, length);
   });
@@ -161,11 +161,11 @@ TEST(UpdaterDownload, RejectsWhatDoesNotCheckOrDoesNotArriveWhole) {
     const char* why;
     bool finished;
   } cases[] = {
-      {"bad signature", Length::exact, garbled, "署名", true},
-      {"wrong key id", Length::exact, stranger.sign(bytes_of(archive)), "鍵 ID", true},
-      {"signature over other bytes", Length::exact, signer.sign(bytes_of("other")), "合いません",
+      {"bad signature", Length::kExact, garbled, "署名", true},
+      {"wrong key id", Length::kExact, stranger.sign(bytes_of(archive)), "鍵 ID", true},
+      {"signature over other bytes", Length::kExact, signer.sign(bytes_of("other")), "合いません",
        true},
-      {"truncated download", Length::cut_short, signer.sign(bytes_of(archive)), "ダウンロード",
+      {"truncated download", Length::kCutShort, signer.sign(bytes_of(archive)), "ダウンロード",
        false},
   };
   for (const auto& c : cases) {

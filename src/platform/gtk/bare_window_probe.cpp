@@ -53,7 +53,7 @@ void activate(GtkApplication* app, gpointer data) {
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", probe->context.get(),
                                    "network-session", session, nullptr));
-  if (probe->policy == quillmar::platform::RenderPolicy::software) {
+  if (probe->policy == quillmar::platform::RenderPolicy::kSoftware) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }

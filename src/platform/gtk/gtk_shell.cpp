@@ -192,7 +192,7 @@ class GtkShell final : public DesktopShell {
                                          spec_.automation ? TRUE : FALSE, nullptr));
     // A test driver's capture of the view never completes while the view
     // does not accelerate (WebKitGTK 2.50), so automated runs keep the default.
-    if (render_ == RenderPolicy::software && !spec_.automation) {
+    if (render_ == RenderPolicy::kSoftware && !spec_.automation) {
       webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
                                                        WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
@@ -217,8 +217,8 @@ class GtkShell final : public DesktopShell {
         G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer) -> GtkWidget* {
           const char* uri =
               webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-          if (uri != nullptr && judge_navigation(uri, page_prefix(), NavigationStart::new_window,
-                                                 false) == NavigationVerdict::open_outside) {
+          if (uri != nullptr && judge_navigation(uri, page_prefix(), NavigationStart::kNewWindow,
+                                                 false) == NavigationVerdict::kOpenOutside) {
             open_external(uri);
           }
           return nullptr;  // never a second view of the app
@@ -343,20 +343,20 @@ class GtkShell final : public DesktopShell {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    NavigationStart start = NavigationStart::other;
+    NavigationStart start = NavigationStart::kOther;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-      start = NavigationStart::new_window;
+      start = NavigationStart::kNewWindow;
     } else if (webkit_navigation_action_get_navigation_type(action) ==
                WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
-      start = NavigationStart::link_click;
+      start = NavigationStart::kLinkClick;
     }
     switch (judge_navigation(uri != nullptr ? uri : "", page_prefix(), start, spec_.automation)) {
-      case NavigationVerdict::allow:
+      case NavigationVerdict::kAllow:
         return FALSE;
-      case NavigationVerdict::open_outside:
+      case NavigationVerdict::kOpenOutside:
         open_external(uri);
         break;
-      case NavigationVerdict::refuse:
+      case NavigationVerdict::kRefuse:
         break;
     }
     webkit_policy_decision_ignore(decision);

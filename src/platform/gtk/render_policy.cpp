@@ -23,10 +23,10 @@ bool has_gpu_device() {
 }  // namespace
 
 RenderPolicy choose_render_policy() {
-  if (g_getenv("GSK_RENDERER") != nullptr) return RenderPolicy::platform_default;
-  if (has_gpu_device()) return RenderPolicy::platform_default;
+  if (g_getenv("GSK_RENDERER") != nullptr) return RenderPolicy::kPlatformDefault;
+  if (has_gpu_device()) return RenderPolicy::kPlatformDefault;
   g_setenv("GSK_RENDERER", "cairo", TRUE);
-  return RenderPolicy::software;
+  return RenderPolicy::kSoftware;
 }
 
 }  // namespace quillmar::platform

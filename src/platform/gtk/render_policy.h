@@ -7,7 +7,7 @@
 
 namespace quillmar::platform {
 
-enum class RenderPolicy { platform_default, software };
+enum class RenderPolicy { kPlatformDefault, kSoftware };
 
 // Decides before GTK starts (the renderer is chosen when GTK opens the
 // display). A renderer the user chose through GSK_RENDERER is respected and

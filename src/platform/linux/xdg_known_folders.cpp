@@ -39,11 +39,11 @@ std::optional<std::filesystem::path> XdgKnownFolders::base_dir(const char* varia
 
 std::optional<std::filesystem::path> XdgKnownFolders::resolve(KnownFolder folder) const {
   switch (folder) {
-    case KnownFolder::roaming_app_data:
+    case KnownFolder::kRoamingAppData:
       return base_dir("XDG_DATA_HOME", ".local/share");
-    case KnownFolder::local_app_data:
+    case KnownFolder::kLocalAppData:
       return base_dir("XDG_STATE_HOME", ".local/state");
-    case KnownFolder::profile:
+    case KnownFolder::kProfile:
       return home();
   }
   return std::nullopt;

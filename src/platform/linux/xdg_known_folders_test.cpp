@@ -20,9 +20,9 @@ std::optional<std::filesystem::path> resolve(const Variables& variables, KnownFo
 
 TEST(XdgKnownFolders, UsesTheBaseDirectoryVariables) {
   const Variables set{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/d"}, {"XDG_STATE_HOME", "/s"}};
-  EXPECT_EQ(resolve(set, KnownFolder::roaming_app_data), "/d");
-  EXPECT_EQ(resolve(set, KnownFolder::local_app_data), "/s");
-  EXPECT_EQ(resolve(set, KnownFolder::profile), "/home/u");
+  EXPECT_EQ(resolve(set, KnownFolder::kRoamingAppData), "/d");
+  EXPECT_EQ(resolve(set, KnownFolder::kLocalAppData), "/s");
+  EXPECT_EQ(resolve(set, KnownFolder::kProfile), "/home/u");
 }
 
 TEST(XdgKnownFolders, FallsBackUnderHomeForUnsetEmptyOrRelativeValues) {
@@ -30,18 +30,18 @@ TEST(XdgKnownFolders, FallsBackUnderHomeForUnsetEmptyOrRelativeValues) {
        {Variables{{"HOME", "/home/u"}},
         Variables{{"HOME", "/home/u"}, {"XDG_DATA_HOME", ""}, {"XDG_STATE_HOME", ""}},
         Variables{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "d"}, {"XDG_STATE_HOME", "./s"}}}) {
-    EXPECT_EQ(resolve(variables, KnownFolder::roaming_app_data), "/home/u/.local/share");
-    EXPECT_EQ(resolve(variables, KnownFolder::local_app_data), "/home/u/.local/state");
+    EXPECT_EQ(resolve(variables, KnownFolder::kRoamingAppData), "/home/u/.local/share");
+    EXPECT_EQ(resolve(variables, KnownFolder::kLocalAppData), "/home/u/.local/state");
   }
 }
 
 TEST(XdgKnownFolders, ResolvesNothingWithoutAHome) {
   for (const Variables& variables :
        {Variables{}, Variables{{"HOME", ""}}, Variables{{"HOME", "u"}}}) {
-    EXPECT_EQ(resolve(variables, KnownFolder::profile), std::nullopt);
-    EXPECT_EQ(resolve(variables, KnownFolder::roaming_app_data), std::nullopt);
+    EXPECT_EQ(resolve(variables, KnownFolder::kProfile), std::nullopt);
+    EXPECT_EQ(resolve(variables, KnownFolder::kRoamingAppData), std::nullopt);
   }
-  EXPECT_EQ(resolve(Variables{{"XDG_DATA_HOME", "/d"}}, KnownFolder::roaming_app_data), "/d");
+  EXPECT_EQ(resolve(Variables{{"XDG_DATA_HOME", "/d"}}, KnownFolder::kRoamingAppData), "/d");
 }
 
 }  // namespace

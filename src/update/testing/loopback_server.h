@@ -75,18 +75,18 @@ class LoopbackServer {
     return true;
   }
 
-  enum class Length { exact, none, cut_short };
+  enum class Length { kExact, kNone, kCutShort };
 
   // A complete response; `cut_short` announces the whole body but sends
   // only half of it before closing.
-  static void respond(int fd, int status, std::string_view body, Length length = Length::exact,
+  static void respond(int fd, int status, std::string_view body, Length length = Length::kExact,
                       std::string_view content_type = "application/octet-stream") {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\n";
     head += "Content-Type: " + std::string(content_type) + "\r\n";
-    if (length != Length::none) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    if (length != Length::kNone) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     head += "\r\n";
     if (!send_all(fd, head)) return;
-    const std::size_t sent = length == Length::cut_short ? body.size() / 2 : body.size();
+    const std::size_t sent = length == Length::kCutShort ? body.size() / 2 : body.size();
     constexpr std::size_t kPiece = 1 << 20;
     for (std::size_t at = 0; at < sent; at += kPiece) {
       if (!send_all(fd, body.substr(at, std::min(kPiece, sent - at)))) return;

@@ -30,7 +30,7 @@ inline std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-enum class SignatureForm { plain, prehashed };
+enum class SignatureForm { kPlain, kPrehashed };
 
 class TestSigner {
  public:
@@ -50,10 +50,10 @@ class TestSigner {
 
   // A minisign signature file over `bytes`.
   std::string sign(std::span<const std::uint8_t> bytes,
-                   SignatureForm form = SignatureForm::prehashed,
+                   SignatureForm form = SignatureForm::kPrehashed,
                    std::string_view trusted_comment = "timestamp:1765700000\tfile:release") const {
     std::array<std::uint8_t, crypto_sign_BYTES> signature{};
-    if (form == SignatureForm::prehashed) {
+    if (form == SignatureForm::kPrehashed) {
       std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash{};
       crypto_generichash(hash.data(), hash.size(), bytes.data(), bytes.size(), nullptr, 0);
       crypto_sign_detached(signature.data(), nullptr, hash.data(), hash.size(), secret_key_.data());
@@ -62,7 +62,7 @@ class TestSigner {
                            secret_key_.data());
     }
     std::vector<std::uint8_t> line{
-        'E', form == SignatureForm::prehashed ? std::uint8_t{'D'} : std::uint8_t{'d'}};
+        'E', form == SignatureForm::kPrehashed ? std::uint8_t{'D'} : std::uint8_t{'d'}};
     line.insert(line.end(), key_id_.begin(), key_id_.end());
     line.insert(line.end(), signature.begin(), signature.end());
 
