@@ -1,8 +1,35 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import type { Plugin } from "vite";
+
+// Every screen draws Latin text and digits in the Latin face, and text in a
+// face still loading is held back from the first paint. Asking for the face
+// from the page's head lets it arrive while the script loads, instead of
+// after the first layout finds it missing.
+function preloadLatinFace(): Plugin {
+  return {
+    name: "preload-latin-face",
+    transformIndexHtml: {
+      order: "post",
+      handler(_html, context) {
+        const face = Object.keys(context.bundle ?? {}).find((name) =>
+          /\/geist-latin-wght-normal-[^/]*\.woff2$/.test(name),
+        );
+        if (face === undefined) return [];
+        return [
+          {
+            tag: "link",
+            attrs: { rel: "preload", as: "font", type: "font/woff2", crossorigin: "", href: `./${face}` },
+            injectTo: "head",
+          },
+        ];
+      },
+    },
+  };
+}
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), preloadLatinFace()],
   base: "./",
   build: {
     outDir: "dist",

@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { settle } from "../../core/studio/testing/harness";
@@ -57,7 +57,10 @@ describe("GuideChat", () => {
     await userEvent.click(screen.getByRole("button", { name: "どこで何ができますか" }));
     expect(guide().messages.map((m) => m.role)).toEqual(["user", "assistant"]);
     expect(starters()).toEqual([]);
-    expect(document.querySelector(".qz-msg.qz-assistant strong")!.textContent).toBe("左のチャット");
+    // The answer's Markdown renderer loads on demand.
+    await waitFor(() =>
+      expect(document.querySelector(".qz-msg.qz-assistant strong")?.textContent).toBe("左のチャット"),
+    );
   });
 
   it("sends nothing while the input is blank, and sends a question trimmed, emptying the input", async () => {

@@ -1,11 +1,12 @@
 import { ArrowUp, RotateCcw, X } from "lucide-react";
-import { useState, type FormEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { useEffect, useState, type FormEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { guideMenuPosition, type GuideChat, type GuidePersona } from "../../core/guide";
 import { EscapeListener, isSendKey, useStickToBottom, useStore } from "../kit";
 import type { AppLinks } from "./appLinks";
 import { GuideAvatar } from "./GuideAvatar";
 import { GuideMenu } from "./GuideMenu";
 import { GuideReply } from "./GuideReply";
+import { loadMarkdownView } from "./loadMarkdownView";
 import { useGuideTexts } from "./texts";
 import "./guide.css";
 
@@ -44,6 +45,10 @@ export function GuideChatPanel({
   const [input, setInput] = useState("");
   const [menu, setMenu] = useState<{ top: number; left: number } | null>(null);
   const { ref: bodyRef, onScroll: onBodyScroll } = useStickToBottom(state.open ? state.messages.length : -1);
+  // Answers are drawn as Markdown: fetch its renderer as soon as the window opens.
+  useEffect(() => {
+    if (state.open) void loadMarkdownView();
+  }, [state.open]);
   if (!state.open) return null;
 
   const blank = input.trim() === "";

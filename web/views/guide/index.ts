@@ -11,6 +11,5 @@ export { GuideKitProvider, useGuideKit, type GuideKit } from "./GuideKitProvider
 export { GuideLauncher, type GuideLauncherProps } from "./GuideLauncher";
 export { GuideMenu, type GuideMenuProps } from "./GuideMenu";
 export { GuideReply } from "./GuideReply";
-export { MarkdownView } from "./MarkdownView";
 export type { AppLinks } from "./appLinks";
 export { appLinkSlug } from "../../core/markup/appLinks";
