@@ -8,6 +8,10 @@
 //     domContentLoadedEventStart: module scripts run just before it);
 //   - first script to first paint (the page's first-contentful-paint);
 //   - memory with the page loaded and painted (PSS of all processes, and RSS).
+// A third side shows what the document itself costs: the probe serving a
+// copy of our first screen as drawn (its elements, style sheet and fonts)
+// without any script. Ours minus the copy is what our script costs; the copy
+// minus the floor is what showing that screen costs in any program.
 // Then, in one more start of ours: the round trip of one quil_events_append
 // through the bridge (median of 200), the page's own JavaScript heap (a heap
 // snapshot through the inspector) and the stripped executable's size.
@@ -15,9 +19,10 @@
 //   node --experimental-websocket e2e/shell/shell.bench.mjs <program> <probe> [rounds]
 
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { withInspectedRun } from "./inspector.mjs";
 import { childPids, processName, programEnv, sleep, tempTree } from "./webdriver.mjs";
@@ -89,9 +94,15 @@ function withStarted(binary, args, extraEnv, measure) {
 
 /** Start, first paint and memory of one cold start. */
 async function startFigures({ page, child, spawnedAt }) {
-  const firstScript = await page.evaluate(`(() => {
+  const { firstScript, steps } = await page.evaluate(`(() => {
     const nav = performance.getEntriesByType("navigation")[0];
-    return performance.timeOrigin + nav.domContentLoadedEventStart;
+    const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
+    const at = [nav.responseEnd, mark("quillmar:script-start"), mark("quillmar:modules-run"),
+      mark("quillmar:studio-created"), nav.domContentLoadedEventStart];
+    return {
+      firstScript: performance.timeOrigin + nav.domContentLoadedEventStart,
+      steps: at.slice(1).map((t, i) => t - at[i]),
+    };
   })()`);
   // The first contentful paint comes once something is drawn; wait for it.
   const paint = await page.evaluate(
@@ -108,25 +119,67 @@ async function startFigures({ page, child, spawnedAt }) {
   await sleep(SETTLE_MS);
   return {
     start: firstScript - spawnedAt,
+    steps,
     paint: paint === null ? NaN : paint - firstScript,
     memory: memoryOf(child.pid),
   };
 }
 
+// Our first screen as the page drew it, scripts left out, beside the built
+// page's style sheets and fonts.
+async function copyOfFirstScreen() {
+  const folder = mkdtempSync(join(tmpdir(), "quillmar-first-screen-"));
+  const dist = fileURLToPath(new URL("../../web/dist/", import.meta.url));
+  cpSync(join(dist, "assets"), join(folder, "assets"), {
+    recursive: true,
+    filter: (source) => !source.endsWith(".js"),
+  });
+  const html = await withStarted(
+    program,
+    () => [],
+    {},
+    async ({ page }) => {
+      await sleep(SETTLE_MS);
+      return page.evaluate(`(() => {
+      const copy = document.documentElement.cloneNode(true);
+      copy.querySelectorAll("script, link[rel=modulepreload]").forEach((e) => e.remove());
+      return "<!doctype html>" + copy.outerHTML;
+    })()`);
+    },
+  );
+  writeFileSync(join(folder, "index.html"), html);
+  return folder;
+}
+
+const firstScreen = await copyOfFirstScreen();
+process.on("exit", () => rmSync(firstScreen, { recursive: true, force: true }));
+
 const ours = { binary: program, args: () => [] };
-const floor = { binary: probe, args: (tree) => [join(tree.root, "probe-profile")] };
+const floor = {
+  binary: probe,
+  args: (tree) => [join(tree.root, "probe-profile")],
+};
+const copy = {
+  binary: probe,
+  args: (tree) => [join(tree.root, "probe-profile"), firstScreen],
+};
+const sides = { ours, floor, copy };
 const modes = [
   { name: "drawing the program picks", env: {} },
-  { name: "GL renderer asked for (GSK_RENDERER=gl)", env: { GSK_RENDERER: "gl" } },
+  {
+    name: "GL renderer asked for (GSK_RENDERER=gl)",
+    env: { GSK_RENDERER: "gl" },
+  },
 ];
 
-const results = modes.map(() => ({ ours: [], floor: [] }));
+const results = modes.map(() => ({ ours: [], floor: [], copy: [] }));
+const names = Object.keys(sides);
 for (let round = 0; round < rounds; round++) {
   for (const [m, mode] of modes.entries()) {
-    // Alternate which goes first, so a busy moment does not favour one side.
-    const order = round % 2 ? ["floor", "ours"] : ["ours", "floor"];
+    // Rotate which goes first, so a busy moment does not favour one side.
+    const order = names.map((_, i) => names[(i + round) % names.length]);
     for (const side of order) {
-      const target = side === "ours" ? ours : floor;
+      const target = sides[side];
       results[m][side].push(await withStarted(target.binary, target.args, mode.env, startFigures));
     }
   }
@@ -135,31 +188,45 @@ for (let round = 0; round < rounds; round++) {
 const ms = (v) => `${v.toFixed(0)} ms`;
 const mib = (v) => `${v.toFixed(1)} MiB`;
 for (const [m, mode] of modes.entries()) {
-  const { ours: o, floor: f } = results[m];
+  const { ours: o, floor: f, copy: c } = results[m];
   const pick = (runs, key) => median(runs.map((r) => (key === "pss" ? r.memory.pss : r[key])));
-  const [os, fs] = [pick(o, "start"), pick(f, "start")];
-  const [op, fp] = [pick(o, "paint"), pick(f, "paint")];
-  const [om, fm] = [pick(o, "pss"), pick(f, "pss")];
-  console.log(`\n${mode.name} (medians of ${rounds} cold starts each, turns alternated):`);
+  const [os, fs, cs] = [pick(o, "start"), pick(f, "start"), pick(c, "start")];
+  const [op, fp, cp] = [pick(o, "paint"), pick(f, "paint"), pick(c, "paint")];
+  const [om, fm, cm] = [pick(o, "pss"), pick(f, "pss"), pick(c, "pss")];
+  console.log(`\n${mode.name} (medians of ${rounds} cold starts each, turns rotated):`);
   console.log(
     `  cold start to the page's first script: ours ${ms(os)}, floor ${ms(fs)}, ` +
-      `ours/floor ${(os / fs).toFixed(3)} (goal <= 1.05)`,
+      `ours/floor ${(os / fs).toFixed(3)} (goal <= 1.05); copy of our first screen ${ms(cs)}, ` +
+      `copy/floor ${(cs / fs).toFixed(3)}`,
+  );
+  // Only our page marks these steps (the bootstrap's performance marks).
+  const step = (i) => ms(median(o.map((r) => r.steps[i])));
+  console.log(
+    `    ours from the page's arrival: script loaded and parsed ${step(0)}, its modules run ` +
+      `${step(1)}, studio created ${step(2)}, the rest until the event ${step(3)}`,
   );
   console.log(
-    `  first script to first paint: ours ${ms(op)}, floor ${ms(fp)} ` +
+    `  first script to first paint: ours ${ms(op)}, floor ${ms(fp)}, copy ${ms(cp)} ` +
       `(ours: all runs ${o.map((r) => r.paint.toFixed(0)).join(", ")} ms)`,
   );
   console.log(
     `  memory, page loaded and painted (PSS, all processes): ours ${mib(om)}, floor ${mib(fm)}, ` +
-      `ours - floor ${mib(om - fm)} (goal <= 25 MiB)`,
+      `ours - floor ${mib(om - fm)} (goal <= 25 MiB); copy ${mib(cm)}, ` +
+      `copy - floor ${mib(cm - fm)}, ours - copy ${mib(om - cm)}`,
   );
-  const last = o[o.length - 1].memory;
-  console.log(
-    "    ours by process (RSS/PSS MiB): " +
-      last.processes
-        .map((p) => `${p.name} ${(p.rss / 1024).toFixed(1)}/${(p.pss / 1024).toFixed(1)}`)
-        .join(", "),
-  );
+  for (const [side, runs] of [
+    ["ours", o],
+    ["floor", f],
+    ["copy", c],
+  ]) {
+    const last = runs[runs.length - 1].memory;
+    console.log(
+      `    ${side} by process (RSS/PSS MiB): ` +
+        last.processes
+          .map((p) => `${p.name} ${(p.rss / 1024).toFixed(1)}/${(p.pss / 1024).toFixed(1)}`)
+          .join(", "),
+    );
+  }
 }
 
 // The page's heap: the sum of the object sizes of a heap snapshot taken

@@ -1,4 +1,5 @@
 // The bootstrap: builds the studio, applies the address's stage and mounts the views.
+import "./startMark";
 import "./theme";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
@@ -7,7 +8,9 @@ import { createApp } from "../core/studio";
 import { App } from "./App";
 import { currentPlatform } from "./kit";
 
+performance.mark("quillmar:modules-run");
 const app = createApp();
+performance.mark("quillmar:studio-created");
 const stage = stageFromQuery(window.location.search);
 if (stage !== null) app.studio.selectStage(stage);
 
