@@ -13,6 +13,7 @@
 #   scripts/e2e-shell.sh --bench-load [program]
 #       times a load of 30,000 records through the bridge (its native side:
 #       build/bench/src/events_load_benchmark)
+#   QUILLMAR_BENCH_ROUNDS (default 5): cold starts (or fresh pages) per side
 #
 # A screenshot of the window is left in artifacts/ (not committed).
 set -euo pipefail
@@ -66,7 +67,7 @@ fi
 if [ "$mode" = bench-load ]; then
   node "${node_flags[@]}" "$here/e2e/shell/load.bench.mjs" "$program"
 elif [ "$mode" = bench-check ]; then
-  (cd "$here/web" && node "${node_flags[@]}" --import tsx bench/check.engines.mjs "$program")
+  (cd "$here/web" && node "${node_flags[@]}" --import tsx bench/check.engines.mjs "$program" "${QUILLMAR_BENCH_ROUNDS:-5}")
 elif [ "$mode" = bench ]; then
   if [ ! -x "$probe" ]; then
     echo "e2e-shell: no bare window probe at $probe (build with benchmarks on)" >&2

@@ -6,9 +6,13 @@
 // compiling it as the studio's first check does. The heap is collected
 // between phases.
 //
+// Each engine runs the phases in several fresh pages (QUILLMAR_BENCH_ROUNDS,
+// default 5; the obvious implementation only in the first) and the figures
+// are the medians over those pages.
+//
 // Needs a display and the built program:
 //   scripts/e2e-shell.sh --bench-check [program]
-// (which runs: node --import tsx bench/check.engines.mjs <program>)
+// (which runs: node --import tsx bench/check.engines.mjs <program> [rounds])
 
 import { fileURLToPath } from "node:url";
 
@@ -19,7 +23,8 @@ import { programEnv, tempTree } from "../../e2e/shell/webdriver.mjs";
 import { startHarness } from "../e2e/browser.ts";
 import { spread } from "./checkBench.ts";
 
-const [program] = process.argv.slice(2);
+const [program, roundsArg] = process.argv.slice(2);
+const rounds = Number(roundsArg ?? 5);
 if (!program) {
   console.error("usage: check.engines.mjs <program>");
   process.exit(2);
@@ -56,16 +61,17 @@ const phases = {
   reference: `__bench.reference()`,
 };
 
-async function runPhases(evaluate, collect) {
+async function runPhases(evaluate, collect, round) {
   const figures = {};
   for (const [name, expression] of Object.entries(phases)) {
+    if (name === "reference" && round > 0) continue;
     await collect();
     figures[name] = await evaluate(expression);
   }
   return figures;
 }
 
-function inProgram(code) {
+function inProgram(code, round) {
   const tree = tempTree("check-bench");
   return withInspectedRun({ binary: program, env: programEnv(tree), url: PAGE }, async ({ page }) => {
     await page.evaluate(`${code}; true`, 30000);
@@ -73,11 +79,12 @@ function inProgram(code) {
     return runPhases(
       (expression) => page.evaluate(expression, 120000),
       () => page.send("Heap.gc", {}, 30000),
+      round,
     );
   });
 }
 
-async function inChromium(code) {
+async function inChromium(code, round) {
   const harness = await startHarness();
   try {
     const page = await harness.newPage();
@@ -86,6 +93,7 @@ async function inChromium(code) {
     return await runPhases(
       (expression) => page.evaluate(expression),
       () => devtools.send("HeapProfiler.collectGarbage"),
+      round,
     );
   } finally {
     await harness.close();
@@ -95,29 +103,46 @@ async function inChromium(code) {
 const ms = (v) => `${v.toFixed(2)} ms`;
 const verdict = (value, goal) => `${value <= goal ? "met" : "MISSED"}, goal <= ${goal} ms`;
 
-function report(label, f) {
-  const warm = spread(f.warm);
-  const each = spread(f.recheck.each);
+const median = (values) => spread(values).median;
+
+/** The figures of every page: `all[0]` also holds the obvious implementation's. */
+function report(label, all) {
+  const f = all[0];
+  const firsts = all.map((page) => page.first);
+  const first = median(firsts);
+  const warm = spread(all.map((page) => spread(page.warm).median));
+  const recheck = median(all.map((page) => page.recheck.mean));
+  const each = spread(all.flatMap((page) => page.recheck.each));
   console.log(`\n${label}: ${f.setup.engine}`);
-  console.log(`  synthetic work: ${f.setup.pages} pages, ${f.setup.panels} panels (B5)`);
-  console.log(`  full check, first run in this page: ${ms(f.first)} (${verdict(f.first, GOALS.full)})`);
+  console.log(`  synthetic work: ${f.setup.pages} pages, ${f.setup.panels} panels (B5); ${all.length} fresh pages`);
   console.log(
-    `  full check, warm: median ${ms(warm.median)}, p90 ${ms(warm.p90)}, worst ${ms(warm.worst)} ` +
+    `  full check, first run in a page: median ${ms(first)} (${verdict(first, GOALS.full)}); ` +
+      `each page: ${firsts.map((v) => v.toFixed(1)).join(", ")} ms`,
+  );
+  console.log(
+    `  full check, warm: median of the pages' medians ${ms(warm.median)}, worst page ${ms(warm.worst)} ` +
       `(${verdict(warm.median, GOALS.full)})`,
   );
   console.log(
-    `  re-check after one lettering edit: mean of the series ${ms(f.recheck.mean)} ` +
-      `(${verdict(f.recheck.mean, GOALS.recheck)}); each: median ${ms(each.median)}, ` +
+    `  re-check after one lettering edit: median of the series' means ${ms(recheck)} ` +
+      `(${verdict(recheck, GOALS.recheck)}); each, all pages: median ${ms(each.median)}, ` +
       `p90 ${ms(each.p90)}, worst ${ms(each.worst)}`,
   );
+  const warmOfFirst = spread(f.warm);
   console.log(
     `  obvious implementation: ${ms(f.reference.ms)}, ratio to the warm full check ` +
-      `${(f.reference.ms / warm.median).toFixed(1)}×; reports identical: ` +
+      `${(f.reference.ms / warmOfFirst.median).toFixed(1)}× (same page); reports identical: ` +
       `${f.reference.identical ? "yes" : "NO"}`,
   );
   if (!f.reference.identical) process.exitCode = 1;
 }
 
+async function pages(run) {
+  const all = [];
+  for (let round = 0; round < rounds; round++) all.push(await run(code, round));
+  return all;
+}
+
 const code = await bundle();
-report("in the program's window (WebKit)", await inProgram(code));
-report("in Chromium", await inChromium(code));
+report("in the program's window (WebKit)", await pages(inProgram));
+report("in Chromium", await pages(inChromium));
