@@ -203,8 +203,9 @@ TEST(OpenStore, VersionOneWithoutTablesOpensButEveryOperationFails) {
   EventRecord record;
   record.id = record.work_id = record.context = record.type = record.at = "x";
   record.schema_version = 1;
-  // The append fails at its id lookup, before any insert.
-  EXPECT_EQ(append_events(store.value(), {record}).error(), no_table);
+  // The append fails at preparing its insert, naming the first record.
+  EXPECT_EQ(append_events(store.value(), {record}).error(),
+            StoreError::failed("イベント x を保存できない: no such table: events"));
   EXPECT_EQ(load_events(store.value(), "w").error(), no_table);
   EXPECT_EQ(load_context_events(store.value(), "w", "c").error(), no_table);
   EXPECT_EQ(list_work_ids(store.value()).error(), no_table);

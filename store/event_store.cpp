@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -50,28 +51,28 @@ std::vector<std::string> validate_batch(const std::vector<EventRecord>& batch) {
   std::unordered_set<std::string_view> seen_ids;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const EventRecord& record = batch[i];
-    std::string position = "[";
-    position.append(std::to_string(i)).append("] ");
+    // Written only for a record with a problem: most batches have none.
+    const auto position = [i] { return "[" + std::to_string(i) + "] "; };
     const std::pair<std::string_view, const std::string*> texts[] = {
         {"id", &record.id},     {"workId", &record.work_id}, {"context", &record.context},
         {"type", &record.type}, {"at", &record.at},
     };
     for (const auto& [key, text] : texts) {
-      if (is_blank(*text)) problems.push_back(position + std::string(key) + " が空");
+      if (is_blank(*text)) problems.push_back(position() + std::string(key) + " が空");
     }
     if (record.schema_version < 1) {
-      problems.push_back(position +
+      problems.push_back(position() +
                          "schemaVersion が 1 以上でない: " + std::to_string(record.schema_version));
     }
     if (const auto* ai = record.actor.as_ai(); ai != nullptr && is_blank(ai->model)) {
-      problems.push_back(position + "actor が ai なのに model が空");
+      problems.push_back(position() + "actor が ai なのに model が空");
     }
     if (json_value_depth(record.payload) > kMaxPayloadDepth) {
-      problems.push_back(position + "payload の入れ子が " + std::to_string(kMaxPayloadDepth) +
+      problems.push_back(position() + "payload の入れ子が " + std::to_string(kMaxPayloadDepth) +
                          " 段より深い");
     }
     if (!seen_ids.insert(record.id).second) {
-      problems.push_back(position + "同じバッチに id が2回ある: " + record.id);
+      problems.push_back(position() + "同じバッチに id が2回ある: " + record.id);
     }
   }
   return problems;
@@ -83,21 +84,27 @@ std::string id_lookup_sql(std::size_t count) {
   return sql + ")";
 }
 
-// The ids of the batch already stored, in the order the query yields them.
+// The ids of the batch already stored, in the order the queries yield them:
+// one query per run of ids as long as the connection's parameter limit.
 Result<std::vector<std::string>, StoreError> find_stored_ids(
     Connection& connection, const std::vector<EventRecord>& batch) {
-  auto statement = connection.prepare(id_lookup_sql(batch.size()));
-  if (!statement) return Err(failed(std::move(statement).error()));
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    auto bound = statement->bind_text(static_cast<int>(i + 1), batch[i].id);
-    if (!bound) return Err(failed(std::move(bound).error()));
-  }
+  const auto limit =
+      static_cast<std::size_t>(sqlite3_limit(connection.get(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
   std::vector<std::string> found;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return Err(failed(std::move(row).error()));
-    if (!row.value()) break;
-    found.emplace_back(statement->column_text(0));
+  for (std::size_t from = 0; from < batch.size(); from += limit) {
+    const std::size_t count = std::min(limit, batch.size() - from);
+    auto statement = connection.prepare(id_lookup_sql(count));
+    if (!statement) return Err(failed(std::move(statement).error()));
+    for (std::size_t i = 0; i < count; ++i) {
+      auto bound = statement->bind_text(static_cast<int>(i + 1), batch[from + i].id);
+      if (!bound) return Err(failed(std::move(bound).error()));
+    }
+    for (;;) {
+      auto row = statement->step();
+      if (!row) return Err(failed(std::move(row).error()));
+      if (!row.value()) break;
+      found.emplace_back(statement->column_text(0));
+    }
   }
   return found;
 }
@@ -140,24 +147,35 @@ Result<Unit, StoreError> append_locked(Connection& connection,
   }
   RollbackUnlessCommitted rollback(connection);
 
-  auto stored = find_stored_ids(connection, batch);
-  if (!stored) return Err(std::move(stored).error());
-  if (!stored->empty()) return Err(StoreError::duplicate(std::move(stored).value()));
-
   const auto cannot_store = [](const EventRecord& record, const SqliteMessage& why) {
     return failed("イベント " + record.id + " を保存できない: " + why);
   };
-  // One insert statement for the whole batch, prepared here and dropped when
-  // the append ends: nothing is kept between operations. A statement that
-  // cannot be prepared fails at the first record, as it would for each.
-  auto insert = connection.prepare(kInsertEventSql);
+  // The insert stays prepared for the connection's life, so a batch pays only
+  // for binding and stepping. A statement that cannot be prepared fails at
+  // the first record, as it would for each.
+  auto insert = connection.cached(kInsertEventSql);
   if (!insert) return Err(cannot_store(batch.front(), insert.error()));
   std::string payload;
   for (const EventRecord& record : batch) {
-    if (auto inserted = insert_event(*insert, record, payload); !inserted) {
-      return Err(cannot_store(record, inserted.error()));
+    auto inserted = insert_event(**insert, record, payload);
+    if (inserted) continue;
+    // Stored ids are looked up only when the key refuses a row, so a batch
+    // that goes in never pays for the lookup. The batch is undone first, so
+    // only ids stored before it are named; a refusal that was not about a
+    // stored id (a trigger's own table, say) is reported as it came.
+    const bool key_refused =
+        sqlite3_extended_errcode(connection.get()) == SQLITE_CONSTRAINT_PRIMARYKEY;
+    (*insert)->reset();
+    if (!key_refused) return Err(cannot_store(record, inserted.error()));
+    if (auto undone = connection.execute_batch("ROLLBACK"); !undone) {
+      return Err(failed(std::move(undone).error()));
     }
+    auto stored = find_stored_ids(connection, batch);
+    if (!stored) return Err(std::move(stored).error());
+    if (!stored->empty()) return Err(StoreError::duplicate(std::move(stored).value()));
+    return Err(cannot_store(record, inserted.error()));
   }
+  (*insert)->reset();
   if (auto committed = connection.execute_batch("COMMIT"); !committed) {
     // The guard rolls back if the failed COMMIT left the transaction open.
     return Err(failed(std::move(committed).error()));

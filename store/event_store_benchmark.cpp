@@ -1,7 +1,8 @@
 // Speed of the event store against plain SQLite on the same schema.
 //
 // Ours: append 10,000 events in batches of 1, 10 and 100 (validation, one
-// transaction, one id lookup and one insert statement per batch),
+// transaction per batch begun as the writer, the connection's kept insert
+// statement; stored ids looked up only when the key refuses a row),
 // and loads of those 10,000: as the load command's JSON text (payloads checked
 // and passed on as stored) and into records (every payload parsed).
 // Baselines: plain SQLite with one reused prepared statement doing the same
@@ -204,7 +205,7 @@ void BM_BaselineInsertBatched(benchmark::State& state) {
       PlainDatabase db(database_in(folder));
       state.ResumeTiming();
       for (std::size_t at = 0; at < all.size(); at += batch_size) {
-        db.exec("BEGIN DEFERRED");
+        db.exec("BEGIN IMMEDIATE");
         for (std::size_t i = at; i < std::min(at + batch_size, all.size()); ++i) {
           db.insert(all[i], payloads[i]);
         }

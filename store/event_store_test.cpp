@@ -138,15 +138,14 @@ TEST_F(EventStoreTest, RunsTheExactStatementsOfEachOperation) {
   StatementLog log(store());
 
   ASSERT_TRUE(append_events(store(), {event("a"), event("b"), event("c")}).ok());
-  EXPECT_EQ(log.take(), (std::vector<std::string>{"BEGIN IMMEDIATE",
-                                                  "SELECT id FROM events WHERE id IN (?, ?, ?)",
-                                                  insert, insert, insert, "COMMIT"}));
-
-  // A stored id ends the batch after the lookup, and the transaction is undone.
-  ASSERT_FALSE(append_events(store(), {event("d"), event("a")}).ok());
   EXPECT_EQ(log.take(),
-            (std::vector<std::string>{"BEGIN IMMEDIATE", "SELECT id FROM events WHERE id IN (?, ?)",
-                                      "ROLLBACK"}));
+            (std::vector<std::string>{"BEGIN IMMEDIATE", insert, insert, insert, "COMMIT"}));
+
+  // A stored id ends the batch at its insert; the transaction is undone
+  // before the batch's stored ids are looked up.
+  ASSERT_FALSE(append_events(store(), {event("d"), event("a")}).ok());
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"BEGIN IMMEDIATE", insert, insert, "ROLLBACK",
+                                                  "SELECT id FROM events WHERE id IN (?, ?)"}));
 
   // Broken and empty batches never reach the database.
   ASSERT_FALSE(append_events(store(), {event("")}).ok());
@@ -301,9 +300,28 @@ TEST_F(EventStoreTest, AFailedInsertRollsTheBatchBack) {
   EXPECT_EQ(count_rows(), "1");
 }
 
-TEST_F(EventStoreTest, ABatchBeyondSqlitesParameterLimitFailsWhole) {
-  // The id lookup binds every id at once; lower the connection's limit so the
-  // test needs no batch of tens of thousands.
+TEST_F(EventStoreTest, AKeyRefusedOutsideTheLogIsReportedAsItCame) {
+  // A trigger writing a row of its own whose key is taken: the refusal is
+  // about that table, and no id of the batch is stored.
+  {
+    auto connection = raw_connection(path_);
+    ASSERT_EQ(run(connection,
+                  "CREATE TRIGGER cursor_once AFTER INSERT ON events WHEN NEW.id = 'twice' "
+                  "BEGIN INSERT INTO sync_cursors (work_id, last_seq) VALUES ('w1', 1); END"),
+              "");
+    ASSERT_EQ(run(connection, "INSERT INTO sync_cursors (work_id, last_seq) VALUES ('w1', 0)"), "");
+  }
+  auto appended = append_events(store(), {event("a"), event("twice")});
+  ASSERT_FALSE(appended.ok());
+  EXPECT_EQ(appended.error(),
+            StoreError::failed(
+                "イベント twice を保存できない: UNIQUE constraint failed: sync_cursors.work_id"));
+  EXPECT_EQ(count_rows(), "0");
+}
+
+TEST_F(EventStoreTest, ABatchBeyondSqlitesParameterLimitIsStoredOrRefusedWhole) {
+  // Stored ids are looked up in runs as long as the connection's parameter
+  // limit; lower it so the test needs no batch of tens of thousands.
   constexpr int kLimit = 50;
   auto limited = with_connection(store(), [](Connection& connection) -> Result<Unit, StoreError> {
     sqlite3_limit(connection.get(), SQLITE_LIMIT_VARIABLE_NUMBER, kLimit);
@@ -312,13 +330,22 @@ TEST_F(EventStoreTest, ABatchBeyondSqlitesParameterLimitFailsWhole) {
   ASSERT_TRUE(limited.ok());
   std::vector<EventRecord> batch;
   for (int i = 0; i <= kLimit; ++i) batch.push_back(event("id-" + std::to_string(i)));
-  auto appended = append_events(store(), batch);
-  ASSERT_FALSE(appended.ok());
-  EXPECT_EQ(appended.error(), StoreError::failed("too many SQL variables"));
-  EXPECT_EQ(count_rows(), "0");
-  batch.pop_back();
   ASSERT_TRUE(append_events(store(), batch).ok());
-  EXPECT_EQ(count_rows(), std::to_string(kLimit));
+  EXPECT_EQ(count_rows(), std::to_string(kLimit + 1));
+
+  // Stored ids in the first and in the last run of the lookup are all named.
+  std::vector<EventRecord> again;
+  for (int i = 0; i < 2 * kLimit; ++i) again.push_back(event("new-" + std::to_string(i)));
+  again[3] = event("id-0");
+  again.back() = event("id-" + std::to_string(kLimit));
+  auto appended = append_events(store(), again);
+  ASSERT_FALSE(appended.ok());
+  const auto* duplicate = std::get_if<StoreError::Duplicate>(&appended.error().variant);
+  ASSERT_NE(duplicate, nullptr) << debug_text(appended.error());
+  std::vector<std::string> ids = duplicate->ids;
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"id-0", "id-" + std::to_string(kLimit)}));
+  EXPECT_EQ(count_rows(), std::to_string(kLimit + 1));
 }
 
 TEST_F(EventStoreTest, RowsChangedOutsideTheProgramFailTheLoadOfThatWorkOnly) {

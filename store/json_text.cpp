@@ -123,7 +123,9 @@ struct OpenContainer {
 void append_json_value(const nlohmann::json& value, std::string& out) {
   // A value read from elsewhere may nest as deep as it likes, so the walk
   // keeps its own stack rather than recursing.
-  std::vector<OpenContainer> open;
+  // Kept per thread between calls: writing a payload allocates nothing of its own.
+  thread_local std::vector<OpenContainer> open;
+  open.clear();
   const auto enter = [&](const nlohmann::json& element) {
     if (element.is_array()) {
       out.push_back('[');
@@ -170,7 +172,8 @@ void append_json_value(const nlohmann::json& value, std::string& out) {
 
 std::size_t json_value_depth(const nlohmann::json& value) {
   std::size_t deepest = 0;
-  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 0}};
+  thread_local std::vector<std::pair<const nlohmann::json*, std::size_t>> pending;
+  pending.assign(1, {&value, 0});
   while (!pending.empty()) {
     const auto [element, above] = pending.back();
     pending.pop_back();

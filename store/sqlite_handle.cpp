@@ -9,6 +9,9 @@ void Connection::Close::operator()(sqlite3* handle) const { sqlite3_close_v2(han
 void Statement::Finalize::operator()(sqlite3_stmt* handle) const { sqlite3_finalize(handle); }
 
 Connection::Connection(sqlite3* handle) : handle_(handle) {}
+Connection::~Connection() = default;
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&&) noexcept = default;
 
 Result<Connection, SqliteMessage> Connection::open(const std::string& filename, int flags) {
   sqlite3* raw = nullptr;
@@ -38,6 +41,21 @@ Result<Statement, SqliteMessage> Connection::prepare(std::string_view sql) {
   Statement statement(raw);
   if (rc != SQLITE_OK) return Err(last_message());
   return statement;
+}
+
+Result<Statement*, SqliteMessage> Connection::cached(std::string_view sql) {
+  for (auto& [text, statement] : cached_) {
+    if (text != sql) continue;
+    sqlite3_reset(statement->get());
+    sqlite3_clear_bindings(statement->get());
+    return statement.get();
+  }
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v3(get(), sql.data(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+  auto statement = std::make_unique<Statement>(raw);
+  if (rc != SQLITE_OK) return Err(last_message());
+  return cached_.emplace_back(std::string(sql), std::move(statement)).second.get();
 }
 
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(get()) == 0; }

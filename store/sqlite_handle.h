@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/result.h"
 
@@ -28,6 +30,9 @@ class Connection {
 
   // Wraps a raw handle (takes ownership); mostly for tests.
   explicit Connection(sqlite3* handle);
+  ~Connection();
+  Connection(Connection&&) noexcept;
+  Connection& operator=(Connection&&) noexcept;
 
   sqlite3* get() const { return handle_.get(); }
   explicit operator bool() const { return handle_ != nullptr; }
@@ -36,6 +41,11 @@ class Connection {
   Result<Unit, SqliteMessage> execute_batch(const std::string& sql);
 
   Result<Statement, SqliteMessage> prepare(std::string_view sql);
+
+  // The connection's own statement for `sql`, prepared on first use and kept
+  // for the connection's life (SQLite prepares it again by itself when the
+  // schema changes). It comes reset and with no bindings; one use at a time.
+  Result<Statement*, SqliteMessage> cached(std::string_view sql);
 
   // Whether a transaction is open (the connection is not in autocommit).
   bool in_transaction() const;
@@ -48,6 +58,8 @@ class Connection {
     void operator()(sqlite3* handle) const;
   };
   std::unique_ptr<sqlite3, Close> handle_;
+  // Declared after the handle, so the statements are finalized before it closes.
+  std::vector<std::pair<std::string, std::unique_ptr<Statement>>> cached_;
 };
 
 enum class ColumnType { kInteger, kReal, kText, kBlob, kNull };
