@@ -69,6 +69,13 @@ inline constexpr std::string_view kLoadContextEventsSql =
 
 #undef QUILLMAR_EVENT_SELECT_LIST
 
+// How many rows each of the reads above gives, with the same parameters.
+inline constexpr std::string_view kCountEventsSql =
+    "SELECT count(*) FROM events WHERE work_id = ?1";
+
+inline constexpr std::string_view kCountContextEventsSql =
+    "SELECT count(*) FROM events WHERE work_id = ?1 AND context = ?2";
+
 inline constexpr std::string_view kListWorkIdsSql =
     "SELECT work_id FROM events GROUP BY work_id ORDER BY MIN(at), MIN(rowid)";
 

@@ -333,12 +333,27 @@ ColumnError read_event_row(const Statement& row, EventRecord& record) {
   return std::nullopt;
 }
 
+// How many rows `count_sql` counts; 0 when it cannot tell.
+std::size_t counted_rows(Connection& connection, std::string_view count_sql,
+                         std::initializer_list<std::string_view> params) {
+  auto statement = prepare_read(connection, count_sql, params);
+  if (!statement) return 0;
+  auto row = statement->step();
+  if (!row || !row.value()) return 0;
+  return static_cast<std::size_t>(std::max<std::int64_t>(statement->column_int64(0), 0));
+}
+
 // Writes every row of the read as a record's JSON object into one JSON array,
-// the payloads from their stored text: all or nothing.
+// the payloads from their stored text: all or nothing. The answer is sized
+// once, from the rows `count_sql` counts and the first record's length, so
+// that it is not copied and faulted in again each time it outgrows itself.
 Result<Unit, StoreError> write_rows_json(EventStore& store, std::string_view sql,
+                                         std::string_view count_sql,
                                          std::initializer_list<std::string_view> params,
                                          std::string& out) {
   return with_connection(store, [&](Connection& connection) -> Result<Unit, StoreError> {
+    // Only a guess: another program may add rows before the read begins.
+    const std::size_t expected = counted_rows(connection, count_sql, params);
     auto statement = prepare_read(connection, sql, params);
     if (!statement) return Err(std::move(statement).error());
     const std::size_t start = out.size();
@@ -346,6 +361,11 @@ Result<Unit, StoreError> write_rows_json(EventStore& store, std::string_view sql
     EventFields fields;
     out.push_back('[');
     for (std::size_t rows = 0;; ++rows) {
+      if (rows == 1 && expected > 1) {
+        // Records differ in length: a quarter more than the first one's each.
+        const std::size_t first = out.size() - start;
+        out.reserve(out.size() + (expected - 1) * (first + first / 4 + 1) + 1);
+      }
       auto ready = statement->step();
       if (!ready) {
         out.resize(start);
@@ -453,12 +473,13 @@ Result<std::vector<EventRecord>, StoreError> load_context_events(EventStore& sto
 
 Result<Unit, StoreError> load_events_json(EventStore& store, std::string_view work_id,
                                           std::string& out) {
-  return write_rows_json(store, kLoadEventsSql, {work_id}, out);
+  return write_rows_json(store, kLoadEventsSql, kCountEventsSql, {work_id}, out);
 }
 
 Result<Unit, StoreError> load_context_events_json(EventStore& store, std::string_view work_id,
                                                   std::string_view context, std::string& out) {
-  return write_rows_json(store, kLoadContextEventsSql, {work_id, context}, out);
+  return write_rows_json(store, kLoadContextEventsSql, kCountContextEventsSql, {work_id, context},
+                         out);
 }
 
 Result<std::vector<std::string>, StoreError> list_work_ids(EventStore& store) {

@@ -81,8 +81,22 @@ void build(simdjson::dom::element element, nlohmann::json& out) {
 
 // One parser and one padded copy of the text per thread, kept between rows
 // and loads, so reading a payload allocates only what is built from it.
+// The parser refuses texts nesting deeper than the store's limit, so a text
+// it reads needs no scan of its own for depth.
+simdjson::dom::parser limited_parser() {
+  simdjson::dom::parser parser;
+  if (parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxPayloadDepth) !=
+      simdjson::SUCCESS) {
+    // parse_fast sees the limit missing and scans each text instead.
+  }
+  return parser;
+}
+
 simdjson::simdjson_result<simdjson::dom::element> parse_fast(std::string_view text) {
-  thread_local simdjson::dom::parser parser;
+  thread_local simdjson::dom::parser parser = limited_parser();
+  if (parser.max_depth() > kMaxPayloadDepth && json_text_depth(text) > kMaxPayloadDepth) {
+    return simdjson::DEPTH_ERROR;
+  }
   thread_local std::vector<char> padded;
   if (padded.size() < text.size() + simdjson::SIMDJSON_PADDING) {
     padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
@@ -119,6 +133,11 @@ bool keys_ascending(simdjson::dom::element element) {
 // lower case for the other characters below U+0020. Says nothing about
 // whether the text is JSON.
 bool written_form(std::string_view text) {
+  // Raw control characters are never part of JSON strings, so a text without
+  // a backslash or any white space is compact with nothing escaped. Most
+  // payloads are; those few library scans are cheaper than the walk below.
+  const auto holds = [&](char c) { return std::memchr(text.data(), c, text.size()) != nullptr; };
+  if (!holds('\\') && !holds(' ') && !holds('\n') && !holds('\t') && !holds('\r')) return true;
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     // Eight bytes without a quote, a backslash or white space (or other
@@ -179,8 +198,8 @@ Result<nlohmann::json, std::string> parse_payload(std::string_view text) {
 }
 
 Result<Unit, std::string> append_payload_text(std::string_view text, std::string& out) {
-  // The page reads what is passed on, so the same nesting limit holds.
-  if (json_text_depth(text) > kMaxPayloadDepth) return Err(too_deep_text());
+  // The page reads what is passed on, so the same nesting limit holds: the
+  // fast parser refuses deeper texts, and parse_payload names the fault.
 #if QUILLMAR_HAVE_SIMDJSON
   if (written_form(text)) {
     const auto document = parse_fast(text);

@@ -177,6 +177,22 @@ TEST(ParsePayload, RefusesTextsNestingDeeperThanTheLimit) {
     ASSERT_FALSE(read.ok()) << depth;
     EXPECT_EQ(read.error(), "the payload nests deeper than 256 levels");
   }
+  // Passed through as stored, the same limit holds, in the writer's form or not.
+  for (const std::string& inner : {std::string(), std::string(" ")}) {
+    const auto text = [&](std::size_t depth) {
+      return std::string(depth, '[') + inner + std::string(depth, ']');
+    };
+    std::string out;
+    ASSERT_TRUE(append_payload_text(text(kMaxPayloadDepth), out).ok());
+    EXPECT_EQ(out, nested(kMaxPayloadDepth));
+    for (const std::size_t depth : {kMaxPayloadDepth + 1, std::size_t{200'000}}) {
+      std::string refused;
+      auto read = append_payload_text(text(depth), refused);
+      ASSERT_FALSE(read.ok()) << depth;
+      EXPECT_EQ(read.error(), "the payload nests deeper than 256 levels");
+      EXPECT_TRUE(refused.empty());
+    }
+  }
   // Brackets inside strings, escaped quotes included, are not nesting.
   const std::string quoted = "[\"" + std::string(300, '[') + "\\\"{\"]";
   EXPECT_TRUE(parse_payload(quoted).ok()) << quoted;
