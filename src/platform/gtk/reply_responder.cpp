@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "src/platform/call_text.h"
 
@@ -18,25 +19,32 @@ ReplyResponder::~ReplyResponder() {
   webkit_script_message_reply_unref(reply_);
 }
 
-void ReplyResponder::resolve_text(std::string json_text) { answer("ok", json_text); }
+void ReplyResponder::resolve_text(std::string json_text) { answer("ok", std::move(json_text)); }
 
-void ReplyResponder::reject_text(std::string json_text) { answer("err", json_text); }
+void ReplyResponder::reject_text(std::string json_text) { answer("err", std::move(json_text)); }
 
-void ReplyResponder::answer(const char* tag, const std::string& json_text) {
+void ReplyResponder::answer(const char* tag, std::string json_text) {
   main_thread_.assert_on_own_thread();
   if (answered_) return;
   answered_ = true;
-  // The page's JSON reader takes UTF-8 only; stray bytes become U+FFFD.
-  GCharPtr valid(g_utf8_make_valid(json_text.data(), static_cast<gssize>(json_text.size())));
-  const std::string envelope = std::string("{\"") + tag + "\":" + valid.get() + "}";
-  reply_with_text(reply_, context_.get(), envelope);
+  // The page's JSON reader takes UTF-8 only; stray bytes become U+FFFD. A
+  // load's answer runs to megabytes and is UTF-8 already, so it is wrapped
+  // where it stands rather than copied.
+  if (!g_utf8_validate_len(json_text.data(), json_text.size(), nullptr)) {
+    GCharPtr valid(g_utf8_make_valid(json_text.data(), static_cast<gssize>(json_text.size())));
+    json_text.assign(valid.get());
+  }
+  json_text.insert(0, std::string("{\"") + tag + "\":");
+  json_text.push_back('}');
+  reply_with_text(reply_, context_.get(), json_text);
 }
 
 void reply_with_text(WebKitScriptMessageReply* reply, JSCContext* context,
-                     const std::string& envelope) {
+                     std::string_view envelope) {
   // The answer crosses as the text itself: turned into an object here, its
   // keys would reach the page in no fixed order, and far more slowly.
-  GObjectPtr<JSCValue> value(jsc_value_new_string(context, envelope.c_str()));
+  const GBytesPtr bytes(g_bytes_new_static(envelope.data(), envelope.size()));
+  GObjectPtr<JSCValue> value(jsc_value_new_string_from_bytes(context, bytes.get()));
   webkit_script_message_reply_return_value(reply, value.get());
 }
 

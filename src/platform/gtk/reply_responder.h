@@ -30,7 +30,7 @@ class ReplyResponder final : public Responder {
   void reject_text(std::string json_text) override;
 
  private:
-  void answer(const char* tag, const std::string& json_text);
+  void answer(const char* tag, std::string json_text);
   WebKitScriptMessageReply* reply_;
   GObjectPtr<JSCContext> context_;
   bool answered_ = false;
@@ -43,6 +43,6 @@ Result<CommandCall, std::string> read_posted_call(JSCValue* message,
 
 // Answers `reply` with the envelope's JSON text, which the bridge parses.
 void reply_with_text(WebKitScriptMessageReply* reply, JSCContext* context,
-                     const std::string& envelope);
+                     std::string_view envelope);
 
 }  // namespace quillmar::platform
