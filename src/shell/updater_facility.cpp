@@ -135,10 +135,12 @@ void UpdaterFacility::check(platform::CommandCall& call) {
     std::unique_lock lock(deadline->mutex);
     if (deadline->done_changed.wait_for(lock, timeout, [&] { return deadline->done; })) return;
     lock.unlock();
-    cancel->cancel();
     const std::string text =
         "更新の確認が " + std::to_string(timeout.count()) + " ms 以内に終わりませんでした";
+    // Queued before the cancel, so the check's own "cancelled" answer, which
+    // the cancel provokes, always reaches the main thread second and is dropped.
     self->services_.main_thread->post([reply, text] { answer_once(reply, false, text); });
+    cancel->cancel();
   }).detach();
 
   services_.pool->spawn([self, cancel, deadline, reply] {
