@@ -180,6 +180,27 @@ try {
     );
   });
 
+  await checks.check("a large answer arrives whole, as written", async () => {
+    // Megabytes of records with texts in Japanese, escapes and keys already in
+    // the order the program writes them, so that the page's copy must match.
+    const same = await session.executeAsync(`
+      const events = [];
+      for (let i = 0; i < 4000; i++) {
+        events.push({ ...args[0], id: "big-" + i,
+          payload: { a: "台詞「" + i + "」\\"\\n\\u0001" + "ー".repeat(200), b: [i, 0.5, -1e-7], c: { y: true, z: null } } });
+      }
+      for (let i = 0; i < events.length; i += 1000) {
+        await window.__quillmar.invoke("quil_events_append", { events: events.slice(i, i + 1000) });
+      }
+      const loaded = await window.__quillmar.invoke("quil_events_load", { workId: "work-guard-big" });
+      const text = JSON.stringify(events);
+      return { bytes: new TextEncoder().encode(text).length, same: JSON.stringify(loaded) === text };`,
+      [{ ...record("big"), workId: "work-guard-big" }],
+    );
+    assert.ok(same.bytes > 2 * 1024 * 1024, `only ${same.bytes} bytes`);
+    assert.equal(same.same, true);
+  });
+
   await checks.check("arguments the bridge cannot send are refused in the page, naming the fault", async () => {
     const refusals = await session.executeAsync(`
       const refusal = async (args) => {

@@ -6,6 +6,7 @@
 
 #include "base/glib_ptr.h"
 #include "base/json_depth.h"
+#include "base/utf8.h"
 
 namespace quillmar::platform {
 
@@ -66,6 +67,20 @@ Result<CommandCall, std::string> read_call_text(std::string_view text) {
     call.body = nlohmann::json::object();
   }
   return call;
+}
+
+std::string answer_text(std::string_view tag, std::string_view json_text) {
+  // Answers are as large as a whole work; they are checked in place and
+  // copied once, and only a text with stray bytes is rewritten.
+  std::string lossy;
+  if (!is_valid_utf8(json_text)) {
+    lossy = utf8_lossy(json_text);
+    json_text = lossy;
+  }
+  std::string envelope;
+  envelope.reserve(json_text.size() + tag.size() + 5);
+  envelope.append("{\"").append(tag).append("\":").append(json_text).append("}");
+  return envelope;
 }
 
 }  // namespace quillmar::platform

@@ -52,5 +52,25 @@ TEST(ReadCallText, RefusesTextsItCannotTrust) {
   }
 }
 
+TEST(AnswerText, WrapsTheValueAsWrittenAndReplacesStrayBytes) {
+  const std::pair<std::pair<std::string, std::string>, std::string> cases[] = {
+      {{"ok", R"([{"z":1,"a":"ネーム"}])"}, R"({"ok":[{"z":1,"a":"ネーム"}]})"},
+      {{"err", R"({"kind":"duplicate","ids":["a"]})"},
+       R"({"err":{"kind":"duplicate","ids":["a"]}})"},
+      {{"ok", "null"}, R"({"ok":null})"},
+      // A cut sequence and a byte that begins none, each one U+FFFD.
+      {{"err",
+        "\"a\xE3\x83"
+        "b\xFF"
+        "c\""},
+       "{\"err\":\"a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"
+       "c\"}"},
+  };
+  for (const auto& [input, envelope] : cases) {
+    EXPECT_EQ(answer_text(input.first, input.second), envelope) << input.second;
+  }
+}
+
 }  // namespace
 }  // namespace quillmar::platform

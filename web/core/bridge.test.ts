@@ -4,14 +4,14 @@ import { describe, expect, it, vi, afterEach } from "vitest";
 import { BRIDGE_GLOBAL, MAX_ARGUMENT_DEPTH, MAX_ARGUMENT_SIZE, bridgeOf } from "./bridge";
 import { callCommand, commandEventStore, inShell, toAppendError } from "./ports";
 import { DuplicateEventError } from "./events";
-import { fakeWindowPosting, runShellBridge, shellBridge, type PostMessage } from "./testing/fakeShell";
+import { fakeWindowPosting, runShellBridge, shellAnswer, shellBridge, type PostMessage } from "./testing/fakeShell";
 
 afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-/** A handler answering every call with the JSON text of `reply`. */
-const answering = (reply: unknown) => () => Promise.resolve(JSON.stringify(reply));
+/** A handler answering every call with the JSON text of `reply`, as the shell does. */
+const answering = (reply: unknown) => () => shellAnswer(JSON.stringify(reply));
 
 function shellWith(postMessage?: PostMessage) {
   const posted: string[] = [];
@@ -58,11 +58,11 @@ describe("the shell's bridge script", () => {
 
   it("reads the answer's text, so objects keep the key order the shell wrote", async () => {
     const text = '{"ok":[{"id":"e1","workId":"w","payload":{"b":{"z":0,"y":1},"a":1}}]}';
-    const { bridge } = shellWith(() => Promise.resolve(text));
+    const { bridge } = shellWith(() => shellAnswer(text));
     const records = (await bridge.invoke("quil_events_load", { workId: "w" })) as unknown[];
     expect(JSON.stringify(records[0])).toBe('{"id":"e1","workId":"w","payload":{"b":{"z":0,"y":1},"a":1}}');
     const rejection = '{"err":{"kind":"broken","problems":["[0] id が空"]}}';
-    const failing = shellWith(() => Promise.resolve(rejection)).bridge.invoke("quil_events_append");
+    const failing = shellWith(() => shellAnswer(rejection)).bridge.invoke("quil_events_append");
     await expect(failing.catch((e: unknown) => Object.keys(e as object))).resolves.toEqual(["kind", "problems"]);
   });
 
@@ -150,13 +150,15 @@ describe("the shell's bridge script", () => {
     await expect(store.listWorkIds()).rejects.toBeInstanceOf(DuplicateEventError);
   });
 
+  const notUnderstood = "the shell sent an answer the bridge does not understand";
   it.each([
-    ["a number", 42],
-    ["text that is not JSON", "{ok"],
-    ["an envelope without ok or err", "{}"],
-  ])("rejects with a text when the shell answers %s", async (_name, answer) => {
-    const { bridge } = shellWith(() => Promise.resolve(answer));
-    await expect(bridge.invoke("c")).rejects.toBe("the shell sent an answer the bridge does not understand");
+    ["a resolved value", () => Promise.resolve('{"ok":1}'), notUnderstood],
+    ["an envelope that is not JSON", () => shellAnswer('{"ok":[1'), notUnderstood],
+    ["an envelope with text after it", () => shellAnswer('{"ok":1} {"err":2}'), notUnderstood],
+    ["a rejection that is no Error", () => Promise.reject('{"ok":1}'), 'the shell did not answer: {"ok":1}'],
+  ])("rejects with a text when the shell answers %s", async (_name, reply, expected) => {
+    const { bridge } = shellWith(reply);
+    await expect(bridge.invoke("c")).rejects.toBe(expected);
   });
 
   it("rejects with a text when there is no message handler", async () => {
@@ -169,8 +171,11 @@ describe("the shell's bridge script", () => {
       throw new Error("cannot post");
     });
     await expect(throwing.bridge.invoke("c", { f: 1 })).rejects.toBe("the shell did not answer: Error: cannot post");
-    const refusing = shellWith(() => Promise.reject(new Error("gone")));
-    await expect(refusing.bridge.invoke("c")).rejects.toBe("the shell did not answer: Error: gone");
+    // A failure is told from an answer by its envelope.
+    for (const message of ["gone", "{}", '{"okay":1}']) {
+      const refusing = shellWith(() => Promise.reject(new Error(message)));
+      await expect(refusing.bridge.invoke("c")).rejects.toBe(`the shell did not answer: Error: ${message}`);
+    }
   });
 
   it("delivers channel messages with their index to the right listener until unchannelled", () => {

@@ -3,6 +3,11 @@
 // app's top-level page only: frames and foreign pages get neither this relay
 // nor any way to reach the handler. It passes texts both ways unchanged; the
 // bridge checks the calls and reads the answers.
+//
+// The shell sends every answer, a success too, as the reply's error message,
+// which WebKit carries as the text it is (a returned value costs several more
+// copies of a large answer on its way). An answer is told from a real failure
+// by its envelope, {"ok": …} or {"err": …}.
 (() => {
   "use strict";
   if (Object.prototype.hasOwnProperty.call(window, "__quillmarRelay")) return;
@@ -23,6 +28,13 @@
     return stringify({ err: "the shell did not answer: " + String(error) });
   }
 
+  // The answer's text, when the settled reply carries one.
+  function answerIn(error) {
+    const text = error !== null && typeof error === "object" ? error.message : undefined;
+    if (typeof text !== "string") return undefined;
+    return text.startsWith('{"ok":') || text.startsWith('{"err":') ? text : undefined;
+  }
+
   doc.addEventListener("quillmar-call", (event) => {
     const detail = event.detail;
     if (typeof detail !== "string") return;
@@ -36,9 +48,10 @@
       answer(id, failed(error));
       return;
     }
+    // A reply that resolves is none the shell sends; the bridge reports it.
     Promise.resolve(reply).then(
-      (text) => answer(id, typeof text === "string" ? text : "null"),
-      (error) => answer(id, failed(error)),
+      () => answer(id, "null"),
+      (error) => answer(id, answerIn(error) ?? failed(error)),
     );
   });
 })();

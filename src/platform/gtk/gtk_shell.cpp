@@ -374,7 +374,7 @@ class GtkShell final : public DesktopShell {
     auto call = read_posted_call(message, reply);
     if (!call) {
       const nlohmann::json envelope = {{"err", "the shell cannot read the call: " + call.error()}};
-      reply_with_text(reply, jsc_value_get_context(message), envelope.dump());
+      reply_with_text(reply, envelope.dump());
       return;
     }
     call->window_label = spec_.window.label;

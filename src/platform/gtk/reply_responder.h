@@ -7,11 +7,8 @@
 
 #include <webkit/webkit.h>
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 
-#include "base/glib_ptr.h"
 #include "base/result.h"
 #include "src/platform/command_bridge.h"
 #include "src/platform/thread_check.h"
@@ -20,8 +17,8 @@ namespace quillmar::platform {
 
 class ReplyResponder final : public Responder {
  public:
-  // Takes its own references to `reply` and `context`. Use on the main thread only.
-  ReplyResponder(WebKitScriptMessageReply* reply, JSCContext* context);
+  // Takes its own reference to `reply`. Use on the main thread only.
+  explicit ReplyResponder(WebKitScriptMessageReply* reply);
   ~ReplyResponder() override;
   ReplyResponder(const ReplyResponder&) = delete;
   ReplyResponder& operator=(const ReplyResponder&) = delete;
@@ -30,9 +27,8 @@ class ReplyResponder final : public Responder {
   void reject_text(std::string json_text) override;
 
  private:
-  void answer(const char* tag, std::string json_text);
+  void answer(const char* tag, const std::string& json_text);
   WebKitScriptMessageReply* reply_;
-  GObjectPtr<JSCContext> context_;
   bool answered_ = false;
   ThreadCheck main_thread_;
 };
@@ -42,7 +38,6 @@ Result<CommandCall, std::string> read_posted_call(JSCValue* message,
                                                   WebKitScriptMessageReply* reply);
 
 // Answers `reply` with the envelope's JSON text, which the bridge parses.
-void reply_with_text(WebKitScriptMessageReply* reply, JSCContext* context,
-                     std::string_view envelope);
+void reply_with_text(WebKitScriptMessageReply* reply, const std::string& envelope);
 
 }  // namespace quillmar::platform

@@ -18,8 +18,17 @@ const shellScript = (name: string) =>
 export const SHELL_BRIDGE_SCRIPT = shellScript("bridge.js");
 export const SHELL_RELAY_SCRIPT = shellScript("bridge_relay.js");
 
-/** The shell's message handler as the relay meets it: takes the call's JSON text, answers (a promise of) the answer's JSON text. */
+/**
+ * The shell's message handler as the relay meets it: takes the call's JSON
+ * text and returns a promise, which the shell rejects with an Error whose
+ * message is the answer's JSON text (see `shellAnswer`).
+ */
 export type PostMessage = (text: string) => unknown;
+
+/** How the shell's message handler settles a call answered with `envelope`'s JSON text. */
+export function shellAnswer(envelopeText: string): Promise<never> {
+  return Promise.reject(new Error(envelopeText));
+}
 
 /** A stand-in for the shell's commands: takes one call as the bridge sent it, answers (a promise of) its envelope. */
 export type ShellHandler = (request: BridgeRequest) => unknown;
@@ -40,7 +49,7 @@ export function fakeWindowPosting(postMessage?: PostMessage): FakeWindow {
 /** A fake window whose shell answers each call with `handler`'s envelope ({ok} or {err}). */
 export function fakeWindow(handler?: ShellHandler): FakeWindow {
   return fakeWindowPosting(
-    handler && (async (text: string) => JSON.stringify(await handler(JSON.parse(text) as BridgeRequest))),
+    handler && (async (text: string) => shellAnswer(JSON.stringify(await handler(JSON.parse(text) as BridgeRequest)))),
   );
 }
 
@@ -53,7 +62,9 @@ export function fakeWindow(handler?: ShellHandler): FakeWindow {
  */
 export function fakeShellPageScript(handler: string): string {
   return `window.webkit = { messageHandlers: { ${SHELL_MESSAGE_HANDLER}: { postMessage(text) {
-      return Promise.resolve((${handler})(JSON.parse(text))).then((envelope) => JSON.stringify(envelope));
+      return Promise.resolve((${handler})(JSON.parse(text))).then((envelope) => {
+        throw new Error(JSON.stringify(envelope));
+      });
     } } } };
     ${readFileSync(SHELL_RELAY_SCRIPT, "utf8")}
     ${readFileSync(SHELL_BRIDGE_SCRIPT, "utf8")}`;
