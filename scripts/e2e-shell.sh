@@ -11,8 +11,9 @@
 #       runs the page checker's benchmark in the program's window and in
 #       Chromium
 #   scripts/e2e-shell.sh --bench-load [program]
-#       times a load of 30,000 records through the bridge (its native side:
-#       build/bench/src/events_load_benchmark)
+#       times a load of 30,000 records through the bridge beside its native
+#       side, events_load_benchmark next to the program (default: the
+#       benchmark build, build/bench/src/quillmar)
 #   QUILLMAR_BENCH_ROUNDS (default 5): cold starts (or fresh pages) per side
 #
 # A screenshot of the window is left in artifacts/ (not committed).
@@ -29,6 +30,7 @@ elif [ "${1:-}" = --bench-check ]; then
   shift
 elif [ "${1:-}" = --bench-load ]; then
   mode=bench-load
+  default_program="$here/build/bench/src/quillmar"
   shift
 fi
 program="$(realpath "${1:-$default_program}")"
