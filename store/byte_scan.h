@@ -30,4 +30,14 @@ inline bool any_byte_is(std::uint64_t word, unsigned char byte) {
   return ((x - kByteOnes) & ~x & kByteHighs) != 0;
 }
 
+// Whether every byte of `text` is ASCII, and so the text UTF-8. Ids, names
+// and times are, and are short: checked here without a call.
+inline bool is_ascii(std::string_view text) {
+  std::size_t i = 0;
+  std::uint64_t any = 0;
+  for (; i + 8 <= text.size(); i += 8) any |= load_word(text, i);
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & kByteHighs) == 0;
+}
+
 }  // namespace quillmar::store

@@ -12,6 +12,7 @@
 namespace quillmar::store {
 
 using nlohmann::json;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -229,11 +230,11 @@ void append_string(std::string_view text, std::string& out) {
 
 void write_actor_model(const std::optional<std::string_view>& ai_model, std::string& out) {
   if (ai_model) {
-    out += R"({"kind":"ai","model":)";
-    append_json_string(*ai_model, out);
+    out += R"({"kind":"ai","model":)"sv;
+    append_string(*ai_model, out);
     out.push_back('}');
   } else {
-    out += R"({"kind":"user"})";
+    out += R"({"kind":"user"})"sv;
   }
 }
 
@@ -246,25 +247,25 @@ void write_actor(const Actor& actor, std::string& out) {
 
 void write_event_fields(const EventFields& fields, std::string_view payload_json,
                         std::string& out) {
-  out += R"({"id":)";
+  out += R"({"id":)"sv;
   append_string(fields.id, out);
-  out += R"(,"workId":)";
+  out += R"(,"workId":)"sv;
   append_string(fields.work_id, out);
-  out += R"(,"context":)";
+  out += R"(,"context":)"sv;
   append_string(fields.context, out);
-  out += R"(,"type":)";
+  out += R"(,"type":)"sv;
   append_string(fields.type, out);
-  out += R"(,"schemaVersion":)";
+  out += R"(,"schemaVersion":)"sv;
   out += std::to_string(fields.schema_version);
-  out += R"(,"at":)";
+  out += R"(,"at":)"sv;
   append_string(fields.at, out);
   if (fields.causation_id) {
-    out += R"(,"causationId":)";
+    out += R"(,"causationId":)"sv;
     append_string(*fields.causation_id, out);
   }
-  out += R"(,"actor":)";
+  out += R"(,"actor":)"sv;
   write_actor_model(fields.ai_model, out);
-  out += R"(,"payload":)";
+  out += R"(,"payload":)"sv;
   out.append(payload_json);
   out.push_back('}');
 }

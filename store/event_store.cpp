@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "store/byte_scan.h"
 #include "store/event_json.h"
 #include "store/event_sql.h"
 #include "store/json_text.h"
@@ -183,18 +184,52 @@ Result<Unit, StoreError> append_locked(Connection& connection,
   return Unit{};
 }
 
+// Binds a read's parameters as texts, from the first on.
+Result<Unit, StoreError> bind_texts(Statement& statement,
+                                    std::initializer_list<std::string_view> params) {
+  int index = 1;
+  for (std::string_view param : params) {
+    auto bound = statement.bind_text(index++, param);
+    if (!bound) return Err(failed(std::move(bound).error()));
+  }
+  return Unit{};
+}
+
 // A read's statement with its parameters bound as texts.
 Result<Statement, StoreError> prepare_read(Connection& connection, std::string_view sql,
                                            std::initializer_list<std::string_view> params) {
   auto statement = connection.prepare(sql);
   if (!statement) return Err(failed(std::move(statement).error()));
-  int index = 1;
-  for (std::string_view param : params) {
-    auto bound = statement->bind_text(index++, param);
-    if (!bound) return Err(failed(std::move(bound).error()));
-  }
+  if (auto bound = bind_texts(*statement, params); !bound) return Err(std::move(bound).error());
   return std::move(statement).value();
 }
+
+// The connection's kept statement for a read, with its parameters bound; the
+// statement is reset when this goes, so a read that stopped early does not
+// keep the database's read snapshot open.
+class KeptRead {
+ public:
+  static Result<KeptRead, StoreError> bind(Connection& connection, std::string_view sql,
+                                           std::initializer_list<std::string_view> params) {
+    auto statement = connection.cached(sql);
+    if (!statement) return Err(failed(std::move(statement).error()));
+    KeptRead read(**statement);
+    if (auto bound = bind_texts(read.statement(), params); !bound) {
+      return Err(std::move(bound).error());
+    }
+    return read;
+  }
+  KeptRead(KeptRead&& other) noexcept : statement_(std::exchange(other.statement_, nullptr)) {}
+  KeptRead& operator=(KeptRead&&) = delete;
+  ~KeptRead() {
+    if (statement_ != nullptr) statement_->reset();
+  }
+  Statement& statement() const { return *statement_; }
+
+ private:
+  explicit KeptRead(Statement& statement) : statement_(&statement) {}
+  Statement* statement_;
+};
 
 // Runs one of the reads: binds the texts, reads every row straight into a new
 // element of the list (no copy of the record on the way), all or nothing.
@@ -232,19 +267,27 @@ std::string invalid_utf8(int index) {
          ", invalid utf-8 sequence";
 }
 
+// The text of a column of type `type`, checked to be UTF-8; valid until the
+// row moves on.
+Result<std::string_view, std::string> typed_text_view(const Statement& row, int index,
+                                                      ColumnType type) {
+  if (type != ColumnType::kText) return Err(invalid_column_type(row, index));
+  const std::string_view text = row.column_text(index);
+  if (!is_ascii(text) && !is_valid_utf8(text)) return Err(invalid_utf8(index));
+  return text;
+}
+
 // The column's text, checked to be UTF-8; valid until the row moves on.
 Result<std::string_view, std::string> column_text_view(const Statement& row, int index) {
-  if (row.column_type(index) != ColumnType::kText) return Err(invalid_column_type(row, index));
-  const std::string_view text = row.column_text(index);
-  if (!is_valid_utf8(text)) return Err(invalid_utf8(index));
-  return text;
+  return typed_text_view(row, index, row.column_type(index));
 }
 
 // Like column_text_view, but NULL is allowed and gives no text.
 Result<std::optional<std::string_view>, std::string> column_optional_text_view(const Statement& row,
                                                                                int index) {
-  if (row.column_type(index) == ColumnType::kNull) return std::optional<std::string_view>();
-  auto text = column_text_view(row, index);
+  const ColumnType type = row.column_type(index);
+  if (type == ColumnType::kNull) return std::optional<std::string_view>();
+  auto text = typed_text_view(row, index, type);
   if (!text) return Err(std::move(text).error());
   return std::optional<std::string_view>(text.value());
 }
@@ -336,11 +379,11 @@ ColumnError read_event_row(const Statement& row, EventRecord& record) {
 // How many rows `count_sql` counts; 0 when it cannot tell.
 std::size_t counted_rows(Connection& connection, std::string_view count_sql,
                          std::initializer_list<std::string_view> params) {
-  auto statement = prepare_read(connection, count_sql, params);
-  if (!statement) return 0;
-  auto row = statement->step();
+  auto read = KeptRead::bind(connection, count_sql, params);
+  if (!read) return 0;
+  auto row = read->statement().step();
   if (!row || !row.value()) return 0;
-  return static_cast<std::size_t>(std::max<std::int64_t>(statement->column_int64(0), 0));
+  return static_cast<std::size_t>(std::max<std::int64_t>(read->statement().column_int64(0), 0));
 }
 
 // Writes every row of the read as a record's JSON object into one JSON array,
@@ -354,10 +397,10 @@ Result<Unit, StoreError> write_rows_json(EventStore& store, std::string_view sql
   return with_connection(store, [&](Connection& connection) -> Result<Unit, StoreError> {
     // Only a guess: another program may add rows before the read begins.
     const std::size_t expected = counted_rows(connection, count_sql, params);
-    auto statement = prepare_read(connection, sql, params);
-    if (!statement) return Err(std::move(statement).error());
+    auto read = KeptRead::bind(connection, sql, params);
+    if (!read) return Err(std::move(read).error());
+    Statement& statement = read->statement();
     const std::size_t start = out.size();
-    std::string payload;
     EventFields fields;
     out.push_back('[');
     for (std::size_t rows = 0;; ++rows) {
@@ -366,22 +409,39 @@ Result<Unit, StoreError> write_rows_json(EventStore& store, std::string_view sql
         const std::size_t first = out.size() - start;
         out.reserve(out.size() + (expected - 1) * (first + first / 4 + 1) + 1);
       }
-      auto ready = statement->step();
+      auto ready = statement.step();
       if (!ready) {
         out.resize(start);
         return Err(failed(std::move(ready).error()));
       }
       if (!ready.value()) break;
-      payload.clear();
-      auto error = read_row_fields(*statement, fields, [&](std::string_view text) {
-        return append_payload_text(text, payload);
+      // The payload is copied into the answer as it is stored and checked
+      // there. A row with any fault is read again the way load_events reads
+      // it, payload first, which names the same fault.
+      std::string_view payload;
+      ColumnError fault = read_row_fields(statement, fields, [&](std::string_view text) {
+        payload = text;
+        return Result<Unit, std::string>(Unit{});
       });
-      if (error) {
-        out.resize(start);
-        return Err(failed(std::move(*error)));
+      if (!fault) {
+        if (rows != 0) out.push_back(',');
+        write_event_fields(fields, payload, out);
+        out.pop_back();  // the record's closing brace, put back once settled
+        auto settled = settle_payload_text(out, out.size() - payload.size());
+        if (settled) {
+          out.push_back('}');
+          continue;
+        }
+        fault = std::move(settled).error();
       }
-      if (rows != 0) out.push_back(',');
-      write_event_fields(fields, payload, out);
+      std::string unused;
+      if (auto named = read_row_fields(statement, fields, [&](std::string_view text) {
+            return append_payload_text(text, unused);
+          })) {
+        fault = std::move(named);
+      }
+      out.resize(start);
+      return Err(failed(std::move(*fault)));
     }
     out.push_back(']');
     return Unit{};

@@ -8,8 +8,9 @@
 // Baselines: plain SQLite with one reused prepared statement doing the same
 // inserts with the same transactions (one per batch, every commit synced),
 // the same inserts in one transaction, and the same select stepping over the
-// rows. After the runs a summary prints each of ours as a throughput ratio
-// to its baselines.
+// rows (prepared once, as ours). A floor probe adds to that select only the
+// payload check every load must make and the copy into one answer. After the
+// runs a summary prints each of ours as a throughput ratio to its baselines.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -26,6 +27,7 @@
 #include "store/event_json.h"
 #include "store/event_sql.h"
 #include "store/event_store.h"
+#include "store/payload_reader.h"
 
 namespace quillmar::store {
 namespace {
@@ -264,17 +266,41 @@ void BM_LoadJson(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
-void BM_BaselineSelect(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  must(sqlite3_open_v2(loaded_file().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                       nullptr) == SQLITE_OK,
-       "open");
-  for (auto _ : state) {
-    sqlite3_stmt* select = nullptr;
-    must(sqlite3_prepare_v2(db, kLoadEventsSql.data(), static_cast<int>(kLoadEventsSql.size()),
-                            &select, nullptr) == SQLITE_OK,
+// A plain connection to the loaded file with the load's select, prepared once,
+// as the store keeps its read statements for the connection's life.
+class PlainSelect {
+ public:
+  PlainSelect() {
+    must(sqlite3_open_v2(loaded_file().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                         nullptr) == SQLITE_OK,
+         "open");
+    must(sqlite3_prepare_v2(db_, kLoadEventsSql.data(), static_cast<int>(kLoadEventsSql.size()),
+                            &select_, nullptr) == SQLITE_OK,
          "prepare");
-    sqlite3_bind_text(select, 1, kWork, -1, SQLITE_STATIC);
+  }
+  ~PlainSelect() {
+    sqlite3_finalize(select_);
+    sqlite3_close_v2(db_);
+  }
+  PlainSelect(const PlainSelect&) = delete;
+  PlainSelect& operator=(const PlainSelect&) = delete;
+
+  // The statement bound to the work, ready to step.
+  sqlite3_stmt* start() {
+    sqlite3_reset(select_);
+    sqlite3_bind_text(select_, 1, kWork, -1, SQLITE_STATIC);
+    return select_;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+};
+
+void BM_BaselineSelect(benchmark::State& state) {
+  PlainSelect plain;
+  for (auto _ : state) {
+    sqlite3_stmt* select = plain.start();
     std::size_t rows = 0;
     std::size_t bytes = 0;
     while (sqlite3_step(select) == SQLITE_ROW) {
@@ -288,11 +314,43 @@ void BM_BaselineSelect(benchmark::State& state) {
         }
       }
     }
-    sqlite3_finalize(select);
     must(rows == kEvents, "select");
     benchmark::DoNotOptimize(bytes);
   }
-  sqlite3_close_v2(db);
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+// Where the floor of the load as JSON text lies: the raw select, each
+// payload checked as the store must check it (once, with the fast parser)
+// and every column's bytes copied into one answer, without the record's keys,
+// escaping or the checks of the other columns.
+void BM_FloorSelectCheckingPayloads(benchmark::State& state) {
+  PlainSelect plain;
+  for (auto _ : state) {
+    std::string out;
+    out.reserve(std::size_t{kEvents} * 400);
+    sqlite3_stmt* select = plain.start();
+    std::size_t rows = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      ++rows;
+      for (int column = 0; column < 10; ++column) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
+        const std::string_view bytes(
+            text != nullptr ? text : "",
+            static_cast<std::size_t>(sqlite3_column_bytes(select, column)));
+        if (column == 9) {
+          must(append_payload_text(bytes, out).ok(), "payload");
+        } else {
+          out.append(bytes);
+        }
+      }
+    }
+    must(rows == kEvents, "select");
+    benchmark::DoNotOptimize(out);
+    state.PauseTiming();
+    out = std::string();
+    state.ResumeTiming();
+  }
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
@@ -307,6 +365,7 @@ BENCHMARK(BM_BaselineInsertBatched)
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BaselineSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FloorSelectCheckingPayloads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps the real time per iteration of every run, for the summary.
 class RecordingReporter : public benchmark::ConsoleReporter {
@@ -344,6 +403,10 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     line("load as JSON text", "BM_LoadJson/real_time", "BM_BaselineSelect/real_time",
          "   (goal >= 0.6; what quil_events_load answers)");
     line("load into records", "BM_Load/real_time", "BM_BaselineSelect/real_time", "");
+    line("floor: select, payloads checked, bytes copied",
+         "BM_FloorSelectCheckingPayloads/real_time", "BM_BaselineSelect/real_time", "");
+    line("load as JSON text vs that floor", "BM_LoadJson/real_time",
+         "BM_FloorSelectCheckingPayloads/real_time", "");
   }
 
  private:

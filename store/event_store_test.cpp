@@ -369,6 +369,12 @@ TEST_F(EventStoreTest, RowsChangedOutsideTheProgramFailTheLoadOfThatWorkOnly) {
       {"1, 'null', 'ai', x'00', NULL", "Invalid column type Blob at index: 8, name: actor_model"},
       {"1, 'null', 'user', NULL, x'00'",
        "Invalid column type Blob at index: 6, name: causation_id"},
+      // Two faults in one row: a payload that is not UTF-8 is named before
+      // the other columns, one that is only not JSON after them.
+      {"1, CAST('\"\xff\"' AS TEXT), 'user', NULL, x'00'",
+       "Conversion error from type Text at index: 9, invalid utf-8 sequence"},
+      {"1, 'not json', 'user', NULL, x'00'",
+       "Invalid column type Blob at index: 6, name: causation_id"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -394,6 +400,10 @@ TEST_F(EventStoreTest, RowsChangedOutsideTheProgramFailTheLoadOfThatWorkOnly) {
     ASSERT_FALSE(as_json.ok()) << c.columns;
     EXPECT_EQ(as_json.error(), loaded.error()) << c.columns;
     EXPECT_EQ(text, "kept");
+    // A load that stopped at a row holds no read snapshot afterwards, so the
+    // log can still be folded back into the file.
+    auto other = raw_connection(path_);
+    EXPECT_EQ(query_text(other, "PRAGMA wal_checkpoint(TRUNCATE)"), "0") << c.columns;
   }
   // Nothing else is lost.
   EXPECT_EQ(ids_of(load("w1")), std::vector<std::string>{"good"});

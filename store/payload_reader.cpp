@@ -92,17 +92,31 @@ simdjson::dom::parser limited_parser() {
   return parser;
 }
 
-simdjson::simdjson_result<simdjson::dom::element> parse_fast(std::string_view text) {
+// Parses `text`, which must be followed by SIMDJSON_PADDING readable bytes.
+simdjson::simdjson_result<simdjson::dom::element> parse_padded(std::string_view text) {
   thread_local simdjson::dom::parser parser = limited_parser();
   if (parser.max_depth() > kMaxPayloadDepth && json_text_depth(text) > kMaxPayloadDepth) {
     return simdjson::DEPTH_ERROR;
   }
+  return parser.parse(text.data(), text.size(), false);
+}
+
+simdjson::simdjson_result<simdjson::dom::element> parse_fast(std::string_view text) {
   thread_local std::vector<char> padded;
   if (padded.size() < text.size() + simdjson::SIMDJSON_PADDING) {
     padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
   }
   std::memcpy(padded.data(), text.data(), text.size());
-  return parser.parse(padded.data(), text.size(), false);
+  return parse_padded(std::string_view(padded.data(), text.size()));
+}
+
+// Whether `before` < `after` as bytes. Neighbouring keys mostly differ in their
+// first byte, which settles it without a library compare.
+bool ascending(std::string_view before, std::string_view after) {
+  if (!before.empty() && !after.empty() && before[0] != after[0]) {
+    return static_cast<unsigned char>(before[0]) < static_cast<unsigned char>(after[0]);
+  }
+  return before < after;
 }
 
 // Whether every object's keys are strictly ascending by bytes, as the writer
@@ -119,7 +133,7 @@ bool keys_ascending(simdjson::dom::element element) {
     bool first = true;
     const simdjson::dom::object object = element.get_object().value_unsafe();
     for (const auto field : object) {
-      if (!first && !(previous < field.key)) return false;
+      if (!first && !ascending(previous, field.key)) return false;
       first = false;
       previous = field.key;
       if (!keys_ascending(field.value)) return false;
@@ -134,10 +148,19 @@ bool keys_ascending(simdjson::dom::element element) {
 // whether the text is JSON.
 bool written_form(std::string_view text) {
   // Raw control characters are never part of JSON strings, so a text without
-  // a backslash or any white space is compact with nothing escaped. Most
-  // payloads are; those few library scans are cheaper than the walk below.
-  const auto holds = [&](char c) { return std::memchr(text.data(), c, text.size()) != nullptr; };
-  if (!holds('\\') && !holds(' ') && !holds('\n') && !holds('\t') && !holds('\r')) return true;
+  // a backslash or any byte up to the space is compact with nothing escaped.
+  // Most payloads are; one scan of eight bytes at a time tells.
+  std::size_t clean = 0;
+  while (clean + 8 <= text.size()) {
+    const std::uint64_t word = load_word(text, clean);
+    if (any_byte_below(word, '!') || any_byte_is(word, '\\')) break;
+    clean += 8;
+  }
+  while (clean < text.size() && static_cast<unsigned char>(text[clean]) > ' ' &&
+         text[clean] != '\\') {
+    ++clean;
+  }
+  if (clean == text.size()) return true;
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     // Eight bytes without a quote, a backslash or white space (or other
@@ -195,6 +218,25 @@ Result<nlohmann::json, std::string> parse_payload(std::string_view text) {
   }
 #endif
   return parse_with_nlohmann(text);
+}
+
+Result<Unit, std::string> settle_payload_text(std::string& out, std::size_t at) {
+#if QUILLMAR_HAVE_SIMDJSON
+  const std::size_t end = out.size();
+  if (written_form(std::string_view(out).substr(at))) {
+    // The fast parser reads past the end: zeros within the string's own
+    // room, so the text needs no copy of its own.
+    out.resize(end + simdjson::SIMDJSON_PADDING);
+    const auto document = parse_padded(std::string_view(out).substr(at, end - at));
+    const bool as_written =
+        document.error() == simdjson::SUCCESS && keys_ascending(document.value_unsafe());
+    out.resize(end);
+    if (as_written) return Unit{};
+  }
+#endif
+  const std::string text = out.substr(at);
+  out.resize(at);
+  return append_payload_text(text, out);
 }
 
 Result<Unit, std::string> append_payload_text(std::string_view text, std::string& out) {

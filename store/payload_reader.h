@@ -39,4 +39,9 @@ std::string too_deep_text();
 // the error is parse_payload's.
 Result<Unit, std::string> append_payload_text(std::string_view text, std::string& out);
 
+// append_payload_text for a stored text already copied to the end of `out`,
+// from `at` on: left as it stands when it is in the writer's form, else
+// replaced by the written text; on an error `out` is cut back to `at`.
+Result<Unit, std::string> settle_payload_text(std::string& out, std::size_t at);
+
 }  // namespace quillmar::store
