@@ -1,6 +1,9 @@
 #include "store/event_json.h"
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -209,20 +212,25 @@ Result<Actor, ReadError> read_actor_array(const json::array_t& array) {
 
 namespace {
 
-// Ids, times and names rarely need escaping: those are written as they are,
-// eight bytes checked at a time.
-void append_string(std::string_view text, std::string& out) {
+// Whether `text` goes into a JSON string as it is.
+bool needs_no_escape(std::string_view text) {
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     const std::uint64_t word = load_word(text, i);
     if (any_byte_below(word, 0x20) || any_byte_is(word, '"') || any_byte_is(word, '\\')) {
-      return append_json_string(text, out);
+      return false;
     }
   }
   for (; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == '"' || c == '\\') return append_json_string(text, out);
+    if (c < 0x20 || c == '"' || c == '\\') return false;
   }
+  return true;
+}
+
+// Ids, times and names rarely need escaping: those are written as they are.
+void append_string(std::string_view text, std::string& out) {
+  if (!needs_no_escape(text)) return append_json_string(text, out);
   out.push_back('"');
   out.append(text);
   out.push_back('"');
@@ -245,8 +253,63 @@ void write_actor(const Actor& actor, std::string& out) {
   write_actor_model(ai != nullptr ? std::optional<std::string_view>(ai->model) : std::nullopt, out);
 }
 
+namespace {
+
+// Writes a record whose texts need no escapes, as write_event_fields does,
+// sizing the answer once for the whole record: loads write thousands.
+bool write_plain_event_fields(const EventFields& fields, std::string_view payload_json,
+                              std::string& out) {
+  const std::string_view texts[] = {fields.id,
+                                    fields.work_id,
+                                    fields.context,
+                                    fields.type,
+                                    fields.at,
+                                    fields.causation_id.value_or(std::string_view()),
+                                    fields.ai_model.value_or(std::string_view())};
+  for (std::string_view text : texts) {
+    if (!needs_no_escape(text)) return false;
+  }
+  char version[24];
+  const auto printed = std::to_chars(std::begin(version), std::end(version), fields.schema_version);
+  const std::string_view pieces[] = {
+      R"({"id":")"sv,
+      fields.id,
+      R"(","workId":")"sv,
+      fields.work_id,
+      R"(","context":")"sv,
+      fields.context,
+      R"(","type":")"sv,
+      fields.type,
+      R"(","schemaVersion":)"sv,
+      std::string_view(version, static_cast<std::size_t>(printed.ptr - version)),
+      R"(,"at":")"sv,
+      fields.at,
+      fields.causation_id ? R"(","causationId":")"sv : std::string_view(),
+      fields.causation_id.value_or(std::string_view()),
+      fields.ai_model ? R"(","actor":{"kind":"ai","model":")"sv : R"(","actor":{"kind":"user)"sv,
+      fields.ai_model.value_or(std::string_view()),
+      R"("},"payload":)"sv,
+      payload_json,
+      "}"sv,
+  };
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  const std::size_t at = out.size();
+  out.resize(at + size);
+  char* next = out.data() + at;
+  for (std::string_view piece : pieces) {
+    if (piece.empty()) continue;
+    std::memcpy(next, piece.data(), piece.size());
+    next += piece.size();
+  }
+  return true;
+}
+
+}  // namespace
+
 void write_event_fields(const EventFields& fields, std::string_view payload_json,
                         std::string& out) {
+  if (write_plain_event_fields(fields, payload_json, out)) return;
   out += R"({"id":)"sv;
   append_string(fields.id, out);
   out += R"(,"workId":)"sv;
