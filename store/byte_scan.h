@@ -30,14 +30,23 @@ inline bool any_byte_is(std::uint64_t word, unsigned char byte) {
   return ((x - kByteOnes) & ~x & kByteHighs) != 0;
 }
 
-// Whether every byte of `text` is ASCII, and so the text UTF-8. Ids, names
-// and times are, and are short: checked here without a call.
-inline bool is_ascii(std::string_view text) {
+// Whether `text` is ASCII and goes into a JSON string as it is: no byte
+// below the space, no '"', no '\\'. Ids, names and times are, and are short:
+// checked here without a call.
+inline bool is_plain_json_text(std::string_view text) {
+  const auto clean = [](std::uint64_t word) {
+    return (word & kByteHighs) == 0 && !any_byte_below(word, 0x20) && !any_byte_is(word, '"') &&
+           !any_byte_is(word, '\\');
+  };
   std::size_t i = 0;
-  std::uint64_t any = 0;
-  for (; i + 8 <= text.size(); i += 8) any |= load_word(text, i);
-  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
-  return (any & kByteHighs) == 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    if (!clean(load_word(text, i))) return false;
+  }
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+  }
+  return true;
 }
 
 }  // namespace quillmar::store

@@ -266,8 +266,10 @@ bool write_plain_event_fields(const EventFields& fields, std::string_view payloa
                                     fields.at,
                                     fields.causation_id.value_or(std::string_view()),
                                     fields.ai_model.value_or(std::string_view())};
-  for (std::string_view text : texts) {
-    if (!needs_no_escape(text)) return false;
+  if (!fields.plain) {
+    for (std::string_view text : texts) {
+      if (!needs_no_escape(text)) return false;
+    }
   }
   char version[24];
   const auto printed = std::to_chars(std::begin(version), std::end(version), fields.schema_version);

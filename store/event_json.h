@@ -41,6 +41,9 @@ struct EventFields {
   std::string_view at;
   std::optional<std::string_view> causation_id;
   std::optional<std::string_view> ai_model;  // absent for the user
+  // Set by a reader that found every text above ASCII with nothing to
+  // escape, so the writer need not look again.
+  bool plain = false;
 };
 
 // Appends the record's JSON object text as write_event does, with

@@ -268,32 +268,38 @@ std::string invalid_utf8(int index) {
 }
 
 // The text of a column of type `type`, checked to be UTF-8; valid until the
-// row moves on.
+// row moves on. `plain` is cleared unless the text is plain JSON text, which
+// the one scan that finds it UTF-8 tells as well.
 Result<std::string_view, std::string> typed_text_view(const Statement& row, int index,
-                                                      ColumnType type) {
+                                                      ColumnType type, bool& plain) {
   if (type != ColumnType::kText) return Err(invalid_column_type(row, index));
   const std::string_view text = row.column_text(index);
-  if (!is_ascii(text) && !is_valid_utf8(text)) return Err(invalid_utf8(index));
+  if (is_plain_json_text(text)) return text;
+  plain = false;
+  if (!is_valid_utf8(text)) return Err(invalid_utf8(index));
   return text;
 }
 
 // The column's text, checked to be UTF-8; valid until the row moves on.
-Result<std::string_view, std::string> column_text_view(const Statement& row, int index) {
-  return typed_text_view(row, index, row.column_type(index));
+Result<std::string_view, std::string> column_text_view(const Statement& row, int index,
+                                                       bool& plain) {
+  return typed_text_view(row, index, row.column_type(index), plain);
 }
 
 // Like column_text_view, but NULL is allowed and gives no text.
 Result<std::optional<std::string_view>, std::string> column_optional_text_view(const Statement& row,
-                                                                               int index) {
+                                                                               int index,
+                                                                               bool& plain) {
   const ColumnType type = row.column_type(index);
   if (type == ColumnType::kNull) return std::optional<std::string_view>();
-  auto text = typed_text_view(row, index, type);
+  auto text = typed_text_view(row, index, type, plain);
   if (!text) return Err(std::move(text).error());
   return std::optional<std::string_view>(text.value());
 }
 
 ColumnError read_column(const Statement& row, int index, std::string& out) {
-  auto text = column_text_view(row, index);
+  bool plain = true;
+  auto text = column_text_view(row, index, plain);
   if (!text) return std::move(text).error();
   out.assign(text.value());
   return std::nullopt;
@@ -307,9 +313,11 @@ ColumnError read_column(const Statement& row, int index, std::string& out) {
 // views in `fields` hold until the row moves on.
 template <class ReadPayload>
 ColumnError read_row_fields(const Statement& row, EventFields& fields, ReadPayload&& read_payload) {
-  auto actor_kind = column_text_view(row, 7);
+  bool kind_plain = true;  // the kind is not written as it is stored
+  auto actor_kind = column_text_view(row, 7, kind_plain);
   if (!actor_kind) return std::move(actor_kind).error();
-  auto actor_model = column_optional_text_view(row, 8);
+  bool plain = true;
+  auto actor_model = column_optional_text_view(row, 8, plain);
   if (!actor_model) return std::move(actor_model).error();
   if (row.column_type(9) != ColumnType::kText) return invalid_column_type(row, 9);
   // Both JSON readers check UTF-8, so the text needs its own check only when
@@ -321,21 +329,22 @@ ColumnError read_row_fields(const Statement& row, EventFields& fields, ReadPaylo
   const std::pair<int, std::string_view*> texts[] = {
       {0, &fields.id}, {1, &fields.work_id}, {2, &fields.context}, {3, &fields.type}};
   for (const auto& [index, slot] : texts) {
-    auto text = column_text_view(row, index);
+    auto text = column_text_view(row, index, plain);
     if (!text) return std::move(text).error();
     *slot = text.value();
   }
   if (row.column_type(4) != ColumnType::kInteger) return invalid_column_type(row, 4);
   fields.schema_version = row.column_int64(4);
-  auto at = column_text_view(row, 5);
+  auto at = column_text_view(row, 5, plain);
   if (!at) return std::move(at).error();
   fields.at = at.value();
-  auto causation = column_optional_text_view(row, 6);
+  auto causation = column_optional_text_view(row, 6, plain);
   if (!causation) return std::move(causation).error();
   fields.causation_id = causation.value();
 
   fields.ai_model.reset();
   if (actor_kind.value() == "ai") fields.ai_model = actor_model->value_or(std::string_view());
+  fields.plain = plain;
   if (!payload) return "Conversion error from type Text at index: 9, " + payload.error();
   return std::nullopt;
 }
