@@ -95,8 +95,8 @@ function gridFor(paper: PaperGeometry): Grid {
   return grid;
 }
 
-/** Number of columns whose sample x lies left of `x` (x < crossing), exactly. */
-function columnsLeftOf(crossing: number, xs: Float64Array, columns: number): number {
+/** Number of the increasing sample positions that lie below `crossing` (xs[k] < crossing), exactly. */
+function samplesBelow(crossing: number, xs: Float64Array, columns: number): number {
   if (!(xs[0]! < crossing)) return 0;
   if (xs[columns - 1]! < crossing) return columns;
   let k = Math.floor(crossing * columns + 0.5);
@@ -107,64 +107,128 @@ function columnsLeftOf(crossing: number, xs: Float64Array, columns: number): num
   return k;
 }
 
-interface Shape {
-  readonly coords: Float64Array;
-  readonly minY: number;
-  readonly maxY: number;
+/**
+ * The outlines of one page (panels, then voids) in flat buffers that are
+ * kept from page to page: a work's first check measures hundreds of pages
+ * before the engine has optimised anything, and there every small buffer and
+ * every fractional number handled costs an allocation.
+ *
+ * Heights are kept as row indexes as well: rowOf(h) counts the sample rows
+ * strictly above h, so a row r lies below h exactly when r >= rowOf(h), and
+ * the comparisons of `pointInPolygon` against a row become comparisons of
+ * whole numbers.
+ */
+class Outlines {
+  count = 0;
+  /** Outline o's vertices are first[o] … first[o + 1] − 1; vertex v lies at coords[2v], coords[2v + 1]. */
+  first = new Int32Array(16);
+  coords = new Float64Array(128);
+  /** rowOf of each vertex's y. */
+  vertexRow = new Int32Array(64);
+  /** rowOf of the outline's lowest and highest y: rows from minRow up to maxRow − 1 cross it. */
+  minRow = new Int32Array(16);
+  maxRow = new Int32Array(16);
   /**
    * Finite, with every edge upright or level: an upright edge crosses at its
    * own x on every row it spans, a level one on none.
    */
-  readonly rectilinear: boolean;
-  /** The crossings last measured and the height up to which they hold. */
-  readonly known: Int32Array;
-  knownCount: number;
-  knownUntil: number;
-}
+  rectilinear = new Uint8Array(16);
+  /** The crossings last measured (at the outline's first vertex slot), their number and the row up to which they hold. */
+  known = new Int32Array(64);
+  knownCount = new Int32Array(16);
+  knownUntil = new Int32Array(16);
 
-function shapeOf(polygon: Polygon): Shape {
-  const n = polygon.length;
-  const coords = new Float64Array(n * 2);
-  let minY = Infinity;
-  let maxY = -Infinity;
-  let rectilinear = true;
-  for (let i = 0; i < n; i++) {
-    const x = polygon[i]![0];
-    const y = polygon[i]![1];
-    const next = polygon[i + 1 === n ? 0 : i + 1]!;
-    const nx = next[0];
-    const ny = next[1];
-    coords[2 * i] = x;
-    coords[2 * i + 1] = y;
-    if (y < minY) minY = y;
-    if (y > maxY) maxY = y;
-    if (!Number.isFinite(x) || !Number.isFinite(y) || (x !== nx && y !== ny)) rectilinear = false;
+  load(panels: readonly Polygon[], voids: readonly Polygon[], grid: Grid): void {
+    const count = panels.length + voids.length;
+    let vertices = 0;
+    for (let q = 0; q < panels.length; q++) vertices += panels[q]!.length;
+    for (let v = 0; v < voids.length; v++) vertices += voids[v]!.length;
+    if (count + 1 > this.first.length) {
+      const size = 2 * (count + 1);
+      this.first = new Int32Array(size);
+      this.minRow = new Int32Array(size);
+      this.maxRow = new Int32Array(size);
+      this.rectilinear = new Uint8Array(size);
+      this.knownCount = new Int32Array(size);
+      this.knownUntil = new Int32Array(size);
+    }
+    if (vertices > this.known.length) {
+      this.known = new Int32Array(2 * vertices);
+      this.vertexRow = new Int32Array(2 * vertices);
+      this.coords = new Float64Array(4 * vertices);
+    }
+    this.count = 0;
+    this.first[0] = 0;
+    for (let q = 0; q < panels.length; q++) this.add(panels[q]!, grid);
+    for (let v = 0; v < voids.length; v++) this.add(voids[v]!, grid);
   }
-  return { coords, minY, maxY, rectilinear, known: new Int32Array(n), knownCount: 0, knownUntil: -Infinity };
+
+  private add(polygon: Polygon, grid: Grid): void {
+    const o = this.count++;
+    const from = this.first[o]!;
+    const n = polygon.length;
+    const coords = this.coords;
+    let minY = Infinity;
+    let maxY = -Infinity;
+    let rectilinear = 1;
+    for (let i = 0; i < n; i++) {
+      const point = polygon[i]!;
+      const next = polygon[i + 1 === n ? 0 : i + 1]!;
+      const x = point[0];
+      const y = point[1];
+      coords[2 * (from + i)] = x;
+      coords[2 * (from + i) + 1] = y;
+      this.vertexRow[from + i] = samplesBelow(y, grid.ys, samplingRows);
+      if (y < minY) minY = y;
+      if (y > maxY) maxY = y;
+      if (!Number.isFinite(x) || !Number.isFinite(y) || (x !== next[0] && y !== next[1])) rectilinear = 0;
+    }
+    this.first[o + 1] = from + n;
+    this.minRow[o] = samplesBelow(minY, grid.ys, samplingRows);
+    this.maxRow[o] = samplesBelow(maxY, grid.ys, samplingRows);
+    this.rectilinear[o] = rectilinear;
+    this.knownCount[o] = 0;
+    this.knownUntil[o] = 0;
+  }
 }
 
 /**
- * Writes the polygon's crossing counts for row y at sig[at + 1 …], sorted,
- * and their number at sig[at]; returns the next free slot.
+ * Writes outline o's crossing counts for row r (at height y) at
+ * sig[at + 1 …], sorted, and their number at sig[at]; returns the next free
+ * slot.
  */
-function writeCrossings(shape: Shape, y: number, grid: Grid, sig: Int32Array, at: number): number {
-  if (y < shape.knownUntil) {
-    const m = shape.knownCount;
+function writeCrossings(
+  shapes: Outlines,
+  o: number,
+  r: number,
+  y: number,
+  grid: Grid,
+  sig: Int32Array,
+  at: number,
+): number {
+  const from = shapes.first[o]!;
+  const known = shapes.known;
+  if (r < shapes.knownUntil[o]!) {
+    const m = shapes.knownCount[o]!;
     sig[at] = m;
-    for (let i = 0; i < m; i++) sig[at + 1 + i] = shape.known[i]!;
+    for (let i = 0; i < m; i++) sig[at + 1 + i] = known[from + i]!;
     return at + 1 + m;
   }
-  const coords = shape.coords;
-  const n = coords.length >> 1;
+  const coords = shapes.coords;
+  const rows = shapes.vertexRow;
+  const end = shapes.first[o + 1]!;
   let m = 0;
   // No edge crosses a row above every vertex or at or below the lowest one.
-  if (y >= shape.minY && y < shape.maxY) {
-    for (let i = 0; i < n; i++) {
-      const j = i + 1 === n ? 0 : i + 1;
-      const yi = coords[2 * i + 1]!;
-      const yj = coords[2 * j + 1]!;
-      if (yi > y !== yj > y) {
-        const k = columnsLeftOf(crossingX(coords[2 * i]!, yi, coords[2 * j]!, yj, y), grid.xs, grid.columns);
+  if (r >= shapes.minRow[o]! && r < shapes.maxRow[o]!) {
+    for (let i = from; i < end; i++) {
+      const j = i + 1 === end ? from : i + 1;
+      // yi > y exactly when r < rowOf(yi).
+      if (r < rows[i]! !== r < rows[j]!) {
+        const k = samplesBelow(
+          crossingX(coords[2 * i]!, coords[2 * i + 1]!, coords[2 * j]!, coords[2 * j + 1]!, y),
+          grid.xs,
+          grid.columns,
+        );
         // Insertion keeps the few crossings sorted.
         let p = at + 1 + m;
         while (p > at + 1 && sig[p - 1]! > k) {
@@ -177,40 +241,40 @@ function writeCrossings(shape: Shape, y: number, grid: Grid, sig: Int32Array, at
     }
   }
   sig[at] = m;
-  if (shape.rectilinear) {
+  if (shapes.rectilinear[o]) {
     // Which edges cross changes only where the row passes a vertex.
-    let until = Infinity;
-    for (let i = 0; i < n; i++) {
-      const vy = coords[2 * i + 1]!;
-      if (vy > y && vy < until) until = vy;
+    let until = samplingRows;
+    for (let i = from; i < end; i++) {
+      const vr = rows[i]!;
+      if (vr > r && vr < until) until = vr;
     }
-    for (let i = 0; i < m; i++) shape.known[i] = sig[at + 1 + i]!;
-    shape.knownCount = m;
-    shape.knownUntil = until;
+    for (let i = 0; i < m; i++) known[from + i] = sig[at + 1 + i]!;
+    shapes.knownCount[o] = m;
+    shapes.knownUntil[o] = until;
   }
   return at + 1 + m;
 }
 
-/** The height below which the polygon's crossings stay as measured on row y. */
-function steadyUntil(shape: Shape, y: number): number {
-  if (shape.rectilinear) return shape.knownUntil;
-  if (y >= shape.maxY) return Infinity;
-  if (y < shape.minY) return shape.minY;
-  return y;
+/** The first row, after row r, on which outline o's crossings may differ from row r's. */
+function steadyUntil(shapes: Outlines, o: number, r: number): number {
+  if (shapes.rectilinear[o]) return shapes.knownUntil[o]!;
+  if (r >= shapes.maxRow[o]!) return samplingRows;
+  if (r < shapes.minRow[o]!) return shapes.minRow[o]!;
+  return r + 1;
 }
 
 /** Sorted, disjoint column spans [from, to) in reusable buffers. */
 class SpanSet {
-  private readonly starts: Int32Array;
-  private readonly ends: Int32Array;
+  private starts = new Int32Array(64);
+  private ends = new Int32Array(64);
   private size = 0;
 
-  constructor(capacity: number) {
-    this.starts = new Int32Array(capacity + 1);
-    this.ends = new Int32Array(capacity + 1);
-  }
-
-  clear(): void {
+  /** Empties the set, making room for `capacity` spans. */
+  clear(capacity: number): void {
+    if (capacity + 1 > this.starts.length) {
+      this.starts = new Int32Array(2 * (capacity + 1));
+      this.ends = new Int32Array(2 * (capacity + 1));
+    }
     this.size = 0;
   }
 
@@ -306,44 +370,64 @@ function addRows(rows: number, rowCounts: Int32Array, totals: number[]): void {
   for (let q = 0; q < totals.length; q++) totals[q]! += rows * rowCounts[q]!;
 }
 
+/** Buffers kept from page to page, grown to the largest page seen. */
+const outlines = new Outlines();
+const claimed = new SpanSet();
+const voided = new SpanSet();
+const counted = new Int32Array(2);
+const everyRow = new Uint8Array(samplingRows);
+let sig = new Int32Array(64);
+let prevSig = new Int32Array(64);
+let perPanel = new Int32Array(64);
+
 export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
   const grid = gridFor(paper);
   const panelCount = polygons.length;
-  const shapes = polygons.map(shapeOf);
-  const voidShapes = voids.map(shapeOf);
-  let sigSize = 1;
-  for (let q = 0; q < shapes.length; q++) sigSize += 1 + (shapes[q]!.coords.length >> 1);
-  for (let v = 0; v < voidShapes.length; v++) sigSize += 1 + (voidShapes[v]!.coords.length >> 1);
-  let sig = new Int32Array(sigSize);
-  let prevSig = new Int32Array(sigSize);
+  const shapes = outlines;
+  shapes.load(polygons, voids, grid);
+  const outlineCount = shapes.count;
+  const sigSize = 1 + outlineCount + shapes.first[outlineCount]!;
+  if (sigSize > sig.length) {
+    sig = new Int32Array(2 * sigSize);
+    prevSig = new Int32Array(2 * sigSize);
+  }
   let prevLength = -1;
+  if (4 * panelCount > perPanel.length) perPanel = new Int32Array(8 * panelCount);
+  // Four rows of one entry per panel: the stack order, where each panel's
+  // crossings start in `sig`, and the row's counts of inside and top samples.
+  const topDown = perPanel.subarray(0, panelCount);
+  const panelAt = perPanel.subarray(panelCount, 2 * panelCount);
+  const rowInside = perPanel.subarray(2 * panelCount, 3 * panelCount);
+  const rowTop = perPanel.subarray(3 * panelCount, 4 * panelCount);
 
-  // From the top of the stack down: a sample belongs to the first panel that claims it.
-  const topDown = Array.from({ length: panelCount }, (_, i) => i).sort((a, b) => ranks[b]! - ranks[a]!);
-  const panelAt = new Int32Array(panelCount);
-  const claimed = new SpanSet(sigSize);
-  const voided = new SpanSet(sigSize);
-  const counted = new Int32Array(2);
+  // From the top of the stack down: a sample belongs to the first panel that
+  // claims it; equal ranks keep their list order.
+  for (let i = 0; i < panelCount; i++) {
+    let p = i;
+    while (p > 0 && ranks[topDown[p - 1]!]! < ranks[i]!) {
+      topDown[p] = topDown[p - 1]!;
+      p--;
+    }
+    topDown[p] = i;
+  }
+  claimed.clear(sigSize);
+  voided.clear(sigSize);
 
   const inside = new Array<number>(panelCount).fill(0);
   const top = new Array<number>(panelCount).fill(0);
   let live = 0;
   let covered = 0;
-  const rowInside = new Int32Array(panelCount);
-  const rowTop = new Int32Array(panelCount);
+  rowInside.fill(0);
+  rowTop.fill(0);
   let rowLive = 0;
   let rowCovered = 0;
   // Rows that repeat the last measured one, not yet added to the counts.
   let repeats = 0;
 
   // Rows crossed by a slanted outline: its crossings may move on every one of them.
-  const everyRow = new Uint8Array(samplingRows);
-  for (const shape of [...shapes, ...voidShapes]) {
-    if (shape.rectilinear) continue;
-    for (let row = 0; row < samplingRows; row++) {
-      const y = grid.ys[row]!;
-      if (!(y >= shape.maxY || y < shape.minY)) everyRow[row] = 1;
-    }
+  everyRow.fill(0);
+  for (let o = 0; o < outlineCount; o++) {
+    if (!shapes.rectilinear[o]) everyRow.fill(1, shapes.minRow[o]!, shapes.maxRow[o]!);
   }
 
   let r = 0;
@@ -354,10 +438,10 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
     let at = 1;
     for (let q = 0; q < panelCount; q++) {
       panelAt[q] = at;
-      at = writeCrossings(shapes[q]!, y, grid, sig, at);
+      at = writeCrossings(shapes, q, r, y, grid, sig, at);
     }
     const voidFrom = at;
-    for (let v = 0; v < voidShapes.length; v++) at = writeCrossings(voidShapes[v]!, y, grid, sig, at);
+    for (let o = panelCount; o < outlineCount; o++) at = writeCrossings(shapes, o, r, y, grid, sig, at);
 
     let same = at === prevLength;
     for (let i = 0; same && i < at; i++) same = sig[i] === prevSig[i];
@@ -368,7 +452,7 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
       live += repeats * rowLive;
       covered += repeats * rowCovered;
       repeats = 0;
-      claimed.clear();
+      claimed.clear(sigSize);
       for (let t = 0; t < panelCount; t++) {
         const q = topDown[t]!;
         addSpans(sig, panelAt[q]!, claimed, counted);
@@ -378,7 +462,7 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
       rowLive = 0;
       rowCovered = 0;
       if (plateRow) {
-        voided.clear();
+        voided.clear(sigSize);
         for (let v = voidFrom; v < at; v += 1 + sig[v]!) addSpans(sig, v, voided, counted);
         const { plateFrom, plateTo } = grid;
         rowLive = plateTo - plateFrom - voided.countWithin(plateFrom, plateTo);
@@ -393,11 +477,12 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
     // The following rows repeat this one until some outline or the plate may change.
     let next = r + 1;
     if (!everyRow[r]) {
-      let until = Infinity;
-      for (let q = 0; q < panelCount; q++) until = Math.min(until, steadyUntil(shapes[q]!, y));
-      for (let v = 0; v < voidShapes.length; v++) until = Math.min(until, steadyUntil(voidShapes[v]!, y));
-      const plateEnd = grid.plateUntil[r]!;
-      while (next < plateEnd && grid.ys[next]! < until) next++;
+      let until = grid.plateUntil[r]!;
+      for (let o = 0; o < outlineCount && until > next; o++) {
+        const steady = steadyUntil(shapes, o, r);
+        if (steady < until) until = steady;
+      }
+      if (until > next) next = until;
     }
     repeats += next - r;
     r = next;
