@@ -110,12 +110,17 @@ export function polygonEdges(polygon: Polygon): Edge[] {
 
 /** [nx, ny, c]: unit normal and offset of the edge's line in mm; a degenerate edge has normal (0, 0). */
 export function edgeLine(edge: Edge, paper: PaperGeometry): [number, number, number] {
+  return lineThrough(edge[0], edge[1], paper);
+}
+
+/** `edgeLine` of the edge from `start` to `end`. */
+export function lineThrough(start: Point, end: Point, paper: PaperGeometry): [number, number, number] {
   const W = paper.trimMm[0];
   const H = paper.trimMm[1];
-  const x1 = edge[0][0] * W;
-  const y1 = edge[0][1] * H;
-  const x2 = edge[1][0] * W;
-  const y2 = edge[1][1] * H;
+  const x1 = start[0] * W;
+  const y1 = start[1] * H;
+  const x2 = end[0] * W;
+  const y2 = end[1] * H;
   const l = y2 - y1;
   const u = x1 - x2;
   const d = Math.hypot(l, u) || 1;
@@ -136,6 +141,19 @@ export function sharesLineWith(
   otherLine: readonly [number, number, number],
   paper: PaperGeometry,
 ): boolean {
+  return linesShared(edge[0], edge[1], line, other[0], other[1], otherLine, paper);
+}
+
+/** `sharesLineWith` of the edges from p0 to p1 and from q0 to q1, without building the edges. */
+export function linesShared(
+  p0: Point,
+  p1: Point,
+  line: readonly [number, number, number],
+  q0: Point,
+  q1: Point,
+  otherLine: readonly [number, number, number],
+  paper: PaperGeometry,
+): boolean {
   const W = paper.trimMm[0];
   const H = paper.trimMm[1];
   const a = line[0];
@@ -148,11 +166,11 @@ export function sharesLineWith(
   if (Math.abs(k) < parallelMinDot) return false;
   if (Math.abs(c - (k > 0 ? c2 : -c2)) > sharedLineMaxOffsetMm) return false;
   // Positions along the edge's direction (−b, a), in mm.
-  const p0 = edge[0][0] * W * -b + edge[0][1] * H * a;
-  const p1 = edge[1][0] * W * -b + edge[1][1] * H * a;
-  const q0 = other[0][0] * W * -b + other[0][1] * H * a;
-  const q1 = other[1][0] * W * -b + other[1][1] * H * a;
-  const overlap = Math.min(Math.max(p0, p1), Math.max(q0, q1)) - Math.max(Math.min(p0, p1), Math.min(q0, q1));
+  const s0 = p0[0] * W * -b + p0[1] * H * a;
+  const s1 = p1[0] * W * -b + p1[1] * H * a;
+  const t0 = q0[0] * W * -b + q0[1] * H * a;
+  const t1 = q1[0] * W * -b + q1[1] * H * a;
+  const overlap = Math.min(Math.max(s0, s1), Math.max(t0, t1)) - Math.max(Math.min(s0, s1), Math.min(t0, t1));
   return overlap > sharedLineMinOverlapMm;
 }
 

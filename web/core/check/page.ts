@@ -53,11 +53,12 @@ export function checkPageWith(
 
 function metricsOf(m: PageMeasures): PageMetrics {
   let tilted = 0;
-  for (const own of m.tilts) {
-    for (const t of own) if (t >= tiltedEdgeMin && t <= tiltedEdgeMax) tilted++;
+  for (let i = 0; i < m.tilts.length; i++) {
+    const own = m.tilts[i]!;
+    for (let k = 0; k < own.length; k++) if (own[k]! >= tiltedEdgeMin && own[k]! <= tiltedEdgeMax) tilted++;
   }
   let layers = 0;
-  for (const panel of m.panels) layers += panel.layers?.length ?? 0;
+  for (let i = 0; i < m.panels.length; i++) layers += m.panels[i]!.layers?.length ?? 0;
   return {
     panels: m.panels.length,
     tilted,

@@ -67,7 +67,27 @@ interface Grid {
 
 const grids = new Map<string, Grid>();
 
+let last: {
+  readonly W: number;
+  readonly H: number;
+  readonly insetX: number;
+  readonly insetY: number;
+  readonly grid: Grid;
+} | null = null;
+
 function gridFor(paper: PaperGeometry): Grid {
+  // A work's pages share one paper: skip writing the key for each page.
+  const W = paper.trimMm[0];
+  const H = paper.trimMm[1];
+  const insetX = paper.insetX;
+  const insetY = paper.insetY;
+  if (last && last.W === W && last.H === H && last.insetX === insetX && last.insetY === insetY) return last.grid;
+  const grid = gridForKey(paper);
+  last = { W, H, insetX, insetY, grid };
+  return grid;
+}
+
+function gridForKey(paper: PaperGeometry): Grid {
   const key = `${paper.trimMm[0]},${paper.trimMm[1]},${paper.insetX},${paper.insetY}`;
   const known = grids.get(key);
   if (known) return known;

@@ -1,6 +1,6 @@
 // Grouping of panels into tiers (rows read top to bottom) by their vertical overlap.
 
-import { extentOf } from "../paper";
+import { extentOf, type Extent } from "../paper";
 import type { Polygon } from "./geometry";
 import { tierOverlapShare } from "./thresholds";
 
@@ -15,15 +15,18 @@ export interface TierCell {
 
 /** Tiers top to bottom, each the list of its cells in the order they joined. */
 export function groupTiers(polygons: readonly Polygon[]): TierCell[][] {
-  const cells: TierCell[] = polygons.map((polygon, index) => {
-    const e = extentOf(polygon);
-    return { index, y0: e.minY, y1: e.maxY, x0: e.minX, x1: e.maxX };
-  });
+  return groupTiersOf(polygons.map(extentOf));
+}
+
+/** The same from the polygons' extremes, for a caller that has them already. */
+export function groupTiersOf(extents: readonly Extent[]): TierCell[][] {
+  const cells: TierCell[] = extents.map((e, index) => ({ index, y0: e.minY, y1: e.maxY, x0: e.minX, x1: e.maxX }));
   // Array.prototype.sort is stable, so equal tops keep their list order.
-  cells.sort((a, b) => a.y0 - b.y0);
+  cells.sort((a, b) => (a.y0 < b.y0 ? -1 : a.y0 > b.y0 ? 1 : 0));
   const spans: { y0: number; y1: number }[] = [];
   const tiers: TierCell[][] = [];
-  for (const cell of cells) {
+  for (let c = 0; c < cells.length; c++) {
+    const cell = cells[c]!;
     let joined = false;
     for (let t = 0; t < spans.length; t++) {
       const span = spans[t]!;

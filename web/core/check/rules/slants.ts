@@ -2,7 +2,7 @@
 // shared with a neighbour, and that tier borders stay level.
 
 import type { TiltEntry } from "../issues";
-import { edgeLine, polygonEdges, sharesLineWith } from "../geometry";
+import { lineThrough, linesShared, type Point, type Polygon } from "../geometry";
 import { maxDeformPerPage, slantMinTilt } from "../thresholds";
 import type { PageRule } from "./rule";
 
@@ -14,16 +14,17 @@ export const deformedCount: PageRule = ({ deform }, issues) => {
 export const slantsShared: PageRule = ({ deform, polys, tilts, labels, paper }, issues) => {
   if (deform === 0) return;
   const n = polys.length;
-  const edges = polys.map(polygonEdges);
-  const lines = edges.map((own) => own.map((edge) => edgeLine(edge, paper)));
+  // Edge k of a polygon runs from vertex k to the next.
+  const after = (poly: Polygon, k: number): Point => poly[k + 1 === poly.length ? 0 : k + 1]!;
+  const lines = polys.map((poly) => poly.map((start, k) => lineThrough(start, after(poly, k), paper)));
   const shared = (i: number, k: number): boolean => {
-    const edge = edges[i]![k]!;
+    const own = polys[i]!;
     const line = lines[i]![k]!;
     for (let j = 0; j < n; j++) {
       if (j === i) continue;
-      const theirs = edges[j]!;
+      const theirs = polys[j]!;
       for (let l = 0; l < theirs.length; l++) {
-        if (sharesLineWith(edge, line, theirs[l]!, lines[j]![l]!, paper)) return true;
+        if (linesShared(own[k]!, after(own, k), line, theirs[l]!, after(theirs, l), lines[j]![l]!, paper)) return true;
       }
     }
     return false;
