@@ -11,18 +11,20 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
-import { Driver, checkRunner, programEnv, sqlite, tempTree, waitFor } from "./webdriver.mjs";
+import {
+  Driver,
+  checkRunner,
+  checksArgs,
+  harnessEnv,
+  programEnv,
+  sqlite,
+  tempTree,
+  waitFor,
+} from "./webdriver.mjs";
 import { pageOrigin as findPageOrigin, realInput, windowOrigin } from "./xinput.mjs";
 
-const [program, artifacts] = process.argv.slice(2);
-if (!program || !artifacts) {
-  console.error("usage: chat.e2e.mjs <program> <artifacts folder>");
-  process.exit(2);
-}
+const { program, artifacts } = checksArgs("chat.e2e.mjs");
 
-// Only the test harness turns the web process sandbox off: inside these
-// containers it cannot reach the driver's inspector socket.
-const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
 const { check, finish } = checkRunner("chat");
 
 const { xinput, remove: removeInputTool } = realInput();

@@ -10,20 +10,21 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { withInspectedRun } from "./inspector.mjs";
-import { Driver, checkRunner, programEnv, sleep, sqlite, tempTree, waitFor } from "./webdriver.mjs";
+import {
+  Driver,
+  checkRunner,
+  checksArgs,
+  harnessEnv,
+  programEnv,
+  sleep,
+  sqlite,
+  tempTree,
+  waitFor,
+} from "./webdriver.mjs";
 
 const PAGE = "quillmar://app/index.html";
 
-const [program, artifacts] = process.argv.slice(2);
-if (!program || !artifacts) {
-  console.error("usage: frame.e2e.mjs <program> <artifacts folder>");
-  process.exit(2);
-}
-mkdirSync(artifacts, { recursive: true });
-
-// Only the test harness turns the web process sandbox off: inside these
-// containers it cannot reach the driver's inspector socket.
-const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
+const { program, artifacts } = checksArgs("frame.e2e.mjs");
 
 const { check, finish } = checkRunner("frame");
 

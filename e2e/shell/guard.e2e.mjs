@@ -16,8 +16,10 @@ import { PageInspector } from "./inspector.mjs";
 import {
   Driver,
   checkRunner,
+  checksArgs,
   childPids,
   freePort,
+  harnessEnv,
   processName,
   programEnv,
   sleep,
@@ -29,16 +31,7 @@ import {
 
 const PAGE = "quillmar://app/index.html";
 
-const [program, artifacts] = process.argv.slice(2);
-if (!program || !artifacts) {
-  console.error("usage: guard.e2e.mjs <program> <artifacts folder>");
-  process.exit(2);
-}
-mkdirSync(artifacts, { recursive: true });
-
-// Only the test harness turns the web process sandbox off: inside these
-// containers it cannot reach the driver's inspector socket.
-const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
+const { program, artifacts } = checksArgs("guard.e2e.mjs");
 
 const checks = checkRunner("guard");
 

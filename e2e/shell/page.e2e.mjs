@@ -12,19 +12,20 @@ import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import assert from "node:assert/strict";
 
-import { Driver, checkRunner, programEnv, tempTree, waitFor } from "./webdriver.mjs";
+import {
+  Driver,
+  checkRunner,
+  checksArgs,
+  harnessEnv,
+  programEnv,
+  tempTree,
+  waitFor,
+} from "./webdriver.mjs";
 import { pageOrigin as findPageOrigin, realInput, windowOrigin } from "./xinput.mjs";
 
-const [program, artifacts] = process.argv.slice(2);
-if (!program || !artifacts) {
-  console.error("usage: page.e2e.mjs <program> <artifacts folder>");
-  process.exit(2);
-}
+const { program, artifacts } = checksArgs("page.e2e.mjs");
 
 const web = fileURLToPath(new URL("../../web/", import.meta.url));
-// Only the test harness turns the web process sandbox off: inside these
-// containers it cannot reach the driver's inspector socket.
-const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
 // X key symbols of the keys the checks type.
 const keysyms = { ArrowLeft: "ff51", ArrowRight: "ff53", Escape: "ff1b" };
 

@@ -17,22 +17,25 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { PageInspector, withInspectedRun } from "./inspector.mjs";
-import { Driver, checkRunner, freePort, programEnv, sleep, sqlite, tempTree, waitFor, xWindow } from "./webdriver.mjs";
+import {
+  Driver,
+  checkRunner,
+  checksArgs,
+  freePort,
+  harnessEnv,
+  programEnv,
+  sleep,
+  sqlite,
+  tempTree,
+  waitFor,
+  xWindow,
+} from "./webdriver.mjs";
 
 const PAGE = "quillmar://app/index.html";
 // The program's version, read from where the build reads it.
 const VERSION = JSON.parse(readFileSync(new URL("../../web/package.json", import.meta.url), "utf8")).version;
 
-const [program, artifacts] = process.argv.slice(2);
-if (!program || !artifacts) {
-  console.error("usage: shell.e2e.mjs <program> <artifacts folder>");
-  process.exit(2);
-}
-mkdirSync(artifacts, { recursive: true });
-
-// Only the test harness turns the web process sandbox off: inside these
-// containers it cannot reach the driver's inspector socket.
-const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
+const { program, artifacts } = checksArgs("shell.e2e.mjs");
 
 const { check, finish } = checkRunner("shell");
 

@@ -16,7 +16,9 @@ import { PageInspector } from "./inspector.mjs";
 import { countPixels, pdfPages, pdfPixels } from "./pdf.mjs";
 import {
   Driver,
+  checksArgs,
   freePort,
+  harnessEnv,
   programEnv,
   sqlite,
   tempTree,
@@ -36,14 +38,7 @@ const STAGES = [
   "press",
 ];
 
-const [program, artifacts] = process.argv.slice(2);
-if (!program || !artifacts) {
-  console.error("usage: stages.e2e.mjs <program> <artifacts folder>");
-  process.exit(2);
-}
-mkdirSync(artifacts, { recursive: true });
-
-const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
+const { program, artifacts } = checksArgs("stages.e2e.mjs");
 
 let failures = 0;
 async function check(name, body) {

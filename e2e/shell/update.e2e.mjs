@@ -13,21 +13,24 @@ import { arch } from "node:os";
 import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
 
-import { Driver, checkRunner, programEnv, sleep, tempTree, waitFor } from "./webdriver.mjs";
+import {
+  Driver,
+  checkRunner,
+  checksArgs,
+  harnessEnv,
+  programEnv,
+  sleep,
+  tempTree,
+  waitFor,
+} from "./webdriver.mjs";
 
-const [program, artifacts] = process.argv.slice(2);
-if (!program || !artifacts) {
-  console.error("usage: update.e2e.mjs <program> <artifacts folder>");
-  process.exit(2);
-}
+const { program, artifacts } = checksArgs("update.e2e.mjs");
 const oldProgram = join(dirname(program), "quillmar_test_old");
 const newProgram = join(dirname(program), "quillmar_test_new");
 if (!existsSync(oldProgram) || !existsSync(newProgram)) {
   console.error(`update.e2e: no test variants beside ${program} (build with QUILLMAR_TEST_PROGRAMS=ON)`);
   process.exit(2);
 }
-mkdirSync(artifacts, { recursive: true });
-const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
 const machine = { x64: "x86_64", arm64: "aarch64" }[arch()] ?? arch();
 
 const { check, finish } = checkRunner("update");

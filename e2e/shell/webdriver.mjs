@@ -50,6 +50,21 @@ export function programEnv(tree, extra = {}) {
   return env;
 }
 
+// Only the test harness turns the web process sandbox off: inside these
+// containers it cannot reach the driver's inspector socket.
+export const harnessEnv = { WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: "1" };
+
+/** The program and artifacts folder a checks file is run with; ends the process when either is missing. */
+export function checksArgs(file) {
+  const [program, artifacts] = process.argv.slice(2);
+  if (!program || !artifacts) {
+    console.error(`usage: ${file} <program> <artifacts folder>`);
+    process.exit(2);
+  }
+  mkdirSync(artifacts, { recursive: true });
+  return { program, artifacts };
+}
+
 export class WebDriverError extends Error {}
 
 /** One WebKitWebDriver process. */
