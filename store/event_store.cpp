@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "store/answer_size.h"
 #include "store/byte_scan.h"
 #include "store/event_json.h"
 #include "store/event_sql.h"
@@ -414,9 +415,7 @@ Result<Unit, StoreError> write_rows_json(EventStore& store, std::string_view sql
     out.push_back('[');
     for (std::size_t rows = 0;; ++rows) {
       if (rows == 1 && expected > 1) {
-        // Records differ in length: a quarter more than the first one's each.
-        const std::size_t first = out.size() - start;
-        out.reserve(out.size() + (expected - 1) * (first + first / 4 + 1) + 1);
+        out.reserve(out.size() + reserve_after_first(out.size() - start, expected - 1) + 1);
       }
       auto ready = statement.step();
       if (!ready) {
