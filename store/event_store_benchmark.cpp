@@ -321,9 +321,10 @@ void BM_BaselineSelect(benchmark::State& state) {
 }
 
 // Where the floor of the load as JSON text lies: the raw select, each
-// payload checked as the store must check it (once, with the fast parser)
-// and every column's bytes copied into one answer, without the record's keys,
-// escaping or the checks of the other columns.
+// payload checked as the store checks it (append_payload_text: one pass when
+// the text is in the writer's form, else the parsers) and every column's
+// bytes copied into one answer, without the record's keys, escaping or the
+// checks of the other columns.
 void BM_FloorSelectCheckingPayloads(benchmark::State& state) {
   PlainSelect plain;
   for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "store/byte_scan.h"
 #include "store/json_text.h"
+#include "store/written_payload.h"
 
 #if QUILLMAR_HAVE_SIMDJSON
 #include <simdjson.h>
@@ -177,21 +178,9 @@ bool written_form(std::string_view text) {
     } else if (!in_string) {
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return false;
     } else if (c == '\\') {
-      if (++i == text.size()) return false;
-      const char e = text[i];
-      if (e == '"' || e == '\\' || e == 'b' || e == 't' || e == 'n' || e == 'f' || e == 'r') {
-        continue;
-      }
-      if (e != 'u' || text.size() - i < 5 || text[i + 1] != '0' || text[i + 2] != '0') return false;
-      const char high = text[i + 3];
-      const char low = text[i + 4];
-      const bool lower_hex = (low >= '0' && low <= '9') || (low >= 'a' && low <= 'f');
-      if ((high != '0' && high != '1') || !lower_hex) return false;
-      // The writer's short forms stand for U+0008, 09, 0A, 0C and 0D.
-      if (high == '0' && (low == '8' || low == '9' || low == 'a' || low == 'c' || low == 'd')) {
-        return false;
-      }
-      i += 4;
+      const std::size_t length = written_escape_length(text.substr(i + 1));
+      if (length == 0) return false;
+      i += length;
     }
   }
   return true;
@@ -223,6 +212,7 @@ Result<nlohmann::json, std::string> parse_payload(std::string_view text) {
 Result<Unit, std::string> settle_payload_text(std::string& out, std::size_t at) {
 #if QUILLMAR_HAVE_SIMDJSON
   const std::size_t end = out.size();
+  if (is_written_payload(std::string_view(out).substr(at))) return Unit{};
   if (written_form(std::string_view(out).substr(at))) {
     // The fast parser reads past the end: zeros within the string's own
     // room, so the text needs no copy of its own.
@@ -236,10 +226,20 @@ Result<Unit, std::string> settle_payload_text(std::string& out, std::size_t at) 
 #endif
   const std::string text = out.substr(at);
   out.resize(at);
-  return append_payload_text(text, out);
+  return append_parsed_payload_text(text, out);
 }
 
 Result<Unit, std::string> append_payload_text(std::string_view text, std::string& out) {
+#if QUILLMAR_HAVE_SIMDJSON
+  if (is_written_payload(text)) {
+    out.append(text);
+    return Unit{};
+  }
+#endif
+  return append_parsed_payload_text(text, out);
+}
+
+Result<Unit, std::string> append_parsed_payload_text(std::string_view text, std::string& out) {
   // The page reads what is passed on, so the same nesting limit holds: the
   // fast parser refuses deeper texts, and parse_payload names the fault.
 #if QUILLMAR_HAVE_SIMDJSON

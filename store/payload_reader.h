@@ -33,11 +33,19 @@ std::string too_deep_text();
 // Appends the stored payload `text` to `out` as the JSON text the store's
 // writer gives for its value, without building the value when it can: text
 // already in that form (compact, object keys ascending and unique, strings
-// escaped as the writer escapes them) is checked once with the fast parser and
-// appended as it stands; other JSON text is read into a value and written
-// out. Numbers keep their stored spelling. On an error nothing is appended and
-// the error is parse_payload's.
+// escaped as the writer escapes them) is appended as it stands, once
+// is_written_payload or, when that cannot tell, the fast parser has checked
+// it; other JSON text is read into a value and written out. Numbers keep
+// their stored spelling. On an error nothing is appended and the error is
+// parse_payload's.
+//
+// Without the fast parser nothing is passed on as it stands: every text is
+// read and written out, numbers in the writer's spelling.
 Result<Unit, std::string> append_payload_text(std::string_view text, std::string& out);
+
+// append_payload_text without the single-pass check: the text is always read
+// by a parser (the fast one first, when it is built in).
+Result<Unit, std::string> append_parsed_payload_text(std::string_view text, std::string& out);
 
 // append_payload_text for a stored text already copied to the end of `out`,
 // from `at` on: left as it stands when it is in the writer's form, else
