@@ -65,16 +65,19 @@ inline std::size_t bytes_before_mark(std::uint64_t marks) {
 // below the space, no '"', no '\\'. Ids, names and times are, and are short:
 // checked here without a call.
 inline bool is_plain_json_text(std::string_view text) {
-  const auto clean = [](std::uint64_t word) { return unplain_bytes(word) == 0; };
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    if (!clean(load_word(text, i))) return false;
+  const std::size_t size = text.size();
+  if (size < 8) {
+    // Padded with spaces, which are plain, to one word.
+    std::uint64_t word = 0x20 * kByteOnes;
+    if (size != 0) std::memcpy(&word, text.data(), size);
+    return unplain_bytes(word) == 0;
   }
-  for (; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+  // Whole words, then the last eight bytes, which may overlap the words
+  // before them: no byte is looked at alone.
+  for (std::size_t i = 0; i + 8 < size; i += 8) {
+    if (unplain_bytes(load_word(text, i)) != 0) return false;
   }
-  return true;
+  return unplain_bytes(load_word(text, size - 8)) == 0;
 }
 
 }  // namespace quillmar::store
