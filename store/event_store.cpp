@@ -268,13 +268,13 @@ std::string invalid_utf8(int index) {
          ", invalid utf-8 sequence";
 }
 
-// The text of a column of type `type`, checked to be UTF-8; valid until the
-// row moves on. `plain` is cleared unless the text is plain JSON text, which
-// the one scan that finds it UTF-8 tells as well.
+// The text of `column`, which must be text, checked to be UTF-8; valid until
+// the row moves on. `plain` is cleared unless the text is plain JSON text,
+// which the one scan that finds it UTF-8 tells as well.
 Result<std::string_view, std::string> typed_text_view(const Statement& row, int index,
-                                                      ColumnType type, bool& plain) {
-  if (type != ColumnType::kText) return Err(invalid_column_type(row, index));
-  const std::string_view text = row.column_text(index);
+                                                      const Column& column, bool& plain) {
+  if (column.type() != ColumnType::kText) return Err(invalid_column_type(row, index));
+  const std::string_view text = column.text();
   if (is_plain_json_text(text)) return text;
   plain = false;
   if (!is_valid_utf8(text)) return Err(invalid_utf8(index));
@@ -284,16 +284,16 @@ Result<std::string_view, std::string> typed_text_view(const Statement& row, int 
 // The column's text, checked to be UTF-8; valid until the row moves on.
 Result<std::string_view, std::string> column_text_view(const Statement& row, int index,
                                                        bool& plain) {
-  return typed_text_view(row, index, row.column_type(index), plain);
+  return typed_text_view(row, index, row.column(index), plain);
 }
 
 // Like column_text_view, but NULL is allowed and gives no text.
 Result<std::optional<std::string_view>, std::string> column_optional_text_view(const Statement& row,
                                                                                int index,
                                                                                bool& plain) {
-  const ColumnType type = row.column_type(index);
-  if (type == ColumnType::kNull) return std::optional<std::string_view>();
-  auto text = typed_text_view(row, index, type, plain);
+  const Column column = row.column(index);
+  if (column.type() == ColumnType::kNull) return std::optional<std::string_view>();
+  auto text = typed_text_view(row, index, column, plain);
   if (!text) return Err(std::move(text).error());
   return std::optional<std::string_view>(text.value());
 }
@@ -320,10 +320,11 @@ ColumnError read_row_fields(const Statement& row, EventFields& fields, ReadPaylo
   bool plain = true;
   auto actor_model = column_optional_text_view(row, 8, plain);
   if (!actor_model) return std::move(actor_model).error();
-  if (row.column_type(9) != ColumnType::kText) return invalid_column_type(row, 9);
+  const Column payload_column = row.column(9);
+  if (payload_column.type() != ColumnType::kText) return invalid_column_type(row, 9);
   // Both JSON readers check UTF-8, so the text needs its own check only when
   // it fails to parse.
-  const std::string_view payload_text = row.column_text(9);
+  const std::string_view payload_text = payload_column.text();
   Result<Unit, std::string> payload = read_payload(payload_text);
   if (!payload && !is_valid_utf8(payload_text)) return invalid_utf8(9);
 
@@ -334,8 +335,9 @@ ColumnError read_row_fields(const Statement& row, EventFields& fields, ReadPaylo
     if (!text) return std::move(text).error();
     *slot = text.value();
   }
-  if (row.column_type(4) != ColumnType::kInteger) return invalid_column_type(row, 4);
-  fields.schema_version = row.column_int64(4);
+  const Column version = row.column(4);
+  if (version.type() != ColumnType::kInteger) return invalid_column_type(row, 4);
+  fields.schema_version = version.int64();
   auto at = column_text_view(row, 5, plain);
   if (!at) return std::move(at).error();
   fields.at = at.value();

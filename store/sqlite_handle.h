@@ -15,6 +15,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace quillmar::store {
 
@@ -67,6 +68,25 @@ enum class ColumnType { kInteger, kReal, kText, kBlob, kNull };
 // The name SQLite's documentation uses for the storage class ("Text", "Null"...).
 std::string_view column_type_name(ColumnType type);
 
+// One column of a statement's ready row. Asking its type, then its text,
+// costs one call into SQLite's statement rather than one per question; loads
+// ask that of every column of every row. Valid while the row is, as the
+// statement's own column texts are.
+class Column {
+ public:
+  explicit Column(sqlite3_value* value) : value_(value) {}
+  ColumnType type() const;
+  std::int64_t int64() const;
+  // The column's bytes as text; valid until the next step, reset or type change.
+  std::string_view text() const;
+
+ private:
+  // SQLite hands the row's values out unguarded by the connection's mutex.
+  // Connections here are opened without one and used under the store's lock,
+  // so the value is never touched from two threads at once.
+  sqlite3_value* value_;
+};
+
 class Statement {
  public:
   explicit Statement(sqlite3_stmt* handle);
@@ -84,6 +104,7 @@ class Statement {
   void reset();
 
   // Columns are numbered from 0 and valid while a row is ready.
+  Column column(int index) const;
   ColumnType column_type(int index) const;
   std::int64_t column_int64(int index) const;
   // The column's bytes as text; valid until the next step, reset or type change.
