@@ -255,55 +255,74 @@ void write_actor(const Actor& actor, std::string& out) {
 
 namespace {
 
+// Copies `text` to `to` and returns the end of the copy. With a constant
+// text, once inlined, the copy is a few moves rather than a call.
+char* put(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
 // Writes a record whose texts need no escapes, as write_event_fields does,
 // sizing the answer once for the whole record: loads write thousands.
 bool write_plain_event_fields(const EventFields& fields, std::string_view payload_json,
                               std::string& out) {
-  const std::string_view texts[] = {fields.id,
-                                    fields.work_id,
-                                    fields.context,
-                                    fields.type,
-                                    fields.at,
-                                    fields.causation_id.value_or(std::string_view()),
-                                    fields.ai_model.value_or(std::string_view())};
+  const std::string_view causation = fields.causation_id.value_or(std::string_view());
+  const std::string_view model = fields.ai_model.value_or(std::string_view());
   if (!fields.plain) {
-    for (std::string_view text : texts) {
+    for (std::string_view text :
+         {fields.id, fields.work_id, fields.context, fields.type, fields.at, causation, model}) {
       if (!needs_no_escape(text)) return false;
     }
   }
   char version[24];
   const auto printed = std::to_chars(std::begin(version), std::end(version), fields.schema_version);
-  const std::string_view pieces[] = {
-      R"({"id":")"sv,
-      fields.id,
-      R"(","workId":")"sv,
-      fields.work_id,
-      R"(","context":")"sv,
-      fields.context,
-      R"(","type":")"sv,
-      fields.type,
-      R"(","schemaVersion":)"sv,
-      std::string_view(version, static_cast<std::size_t>(printed.ptr - version)),
-      R"(,"at":")"sv,
-      fields.at,
-      fields.causation_id ? R"(","causationId":")"sv : std::string_view(),
-      fields.causation_id.value_or(std::string_view()),
-      fields.ai_model ? R"(","actor":{"kind":"ai","model":")"sv : R"(","actor":{"kind":"user)"sv,
-      fields.ai_model.value_or(std::string_view()),
-      R"("},"payload":)"sv,
-      payload_json,
-      "}"sv,
-  };
-  std::size_t size = 0;
-  for (std::string_view piece : pieces) size += piece.size();
+  const std::string_view version_text(version, static_cast<std::size_t>(printed.ptr - version));
+
+  constexpr std::string_view kId = R"({"id":")";
+  constexpr std::string_view kWorkId = R"(","workId":")";
+  constexpr std::string_view kContext = R"(","context":")";
+  constexpr std::string_view kType = R"(","type":")";
+  constexpr std::string_view kVersion = R"(","schemaVersion":)";
+  constexpr std::string_view kAt = R"(,"at":")";
+  constexpr std::string_view kCausation = R"(","causationId":")";
+  constexpr std::string_view kAi = R"(","actor":{"kind":"ai","model":")";
+  constexpr std::string_view kUser = R"(","actor":{"kind":"user)";
+  constexpr std::string_view kPayload = R"("},"payload":)";
+  const std::size_t size = kId.size() + fields.id.size() + kWorkId.size() + fields.work_id.size() +
+                           kContext.size() + fields.context.size() + kType.size() +
+                           fields.type.size() + kVersion.size() + version_text.size() + kAt.size() +
+                           fields.at.size() +
+                           (fields.causation_id ? kCausation.size() + causation.size() : 0) +
+                           (fields.ai_model ? kAi.size() + model.size() : kUser.size()) +
+                           kPayload.size() + payload_json.size() + 1;
   const std::size_t at = out.size();
   out.resize(at + size);
   char* next = out.data() + at;
-  for (std::string_view piece : pieces) {
-    if (piece.empty()) continue;
-    std::memcpy(next, piece.data(), piece.size());
-    next += piece.size();
+  next = put(next, kId);
+  next = put(next, fields.id);
+  next = put(next, kWorkId);
+  next = put(next, fields.work_id);
+  next = put(next, kContext);
+  next = put(next, fields.context);
+  next = put(next, kType);
+  next = put(next, fields.type);
+  next = put(next, kVersion);
+  next = put(next, version_text);
+  next = put(next, kAt);
+  next = put(next, fields.at);
+  if (fields.causation_id) {
+    next = put(next, kCausation);
+    next = put(next, causation);
   }
+  if (fields.ai_model) {
+    next = put(next, kAi);
+    next = put(next, model);
+  } else {
+    next = put(next, kUser);
+  }
+  next = put(next, kPayload);
+  next = put(next, payload_json);
+  *next = '}';
   return true;
 }
 
