@@ -4,8 +4,13 @@
 // rounds, once with the drawing the program picks by itself and once with
 // GTK's GL renderer asked for (GSK_RENDERER=gl; the web view then keeps its
 // own default). Each start gives:
-//   - cold start to the page's first script (spawn to the navigation's
-//     domContentLoadedEventStart: module scripts run just before it);
+//   - cold start to the page's first script: spawn to the moment its first
+//     statement runs (the "quillmar:script-start" mark, which our bootstrap
+//     and the tiny page both set; the copy, which has no script, ends at its
+//     domContentLoadedEventStart). Fetching and parsing the script come
+//     before that moment; running it belongs to the next figure;
+//   - cold start to domContentLoadedEventStart, which comes once our module
+//     scripts have run (the studio built and the first render asked for);
 //   - first script to first paint (the page's first-contentful-paint);
 //   - memory with the page loaded and painted (PSS of all processes, and RSS).
 // A third side shows what the document itself costs: the probe serving a
@@ -94,13 +99,17 @@ function withStarted(binary, args, extraEnv, measure) {
 
 /** Start, first paint and memory of one cold start. */
 async function startFigures({ page, child, spawnedAt }) {
-  const { firstScript, steps } = await page.evaluate(`(() => {
+  const { origin, arrived, firstScript, contentLoaded, steps } = await page.evaluate(`(() => {
     const nav = performance.getEntriesByType("navigation")[0];
     const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
     const at = [nav.responseEnd, mark("quillmar:script-start"), mark("quillmar:modules-run"),
       mark("quillmar:studio-created"), nav.domContentLoadedEventStart];
+    const start = mark("quillmar:script-start");
     return {
-      firstScript: performance.timeOrigin + nav.domContentLoadedEventStart,
+      origin: performance.timeOrigin,
+      arrived: nav.responseEnd,
+      firstScript: performance.timeOrigin + (Number.isNaN(start) ? nav.domContentLoadedEventStart : start),
+      contentLoaded: performance.timeOrigin + nav.domContentLoadedEventStart,
       steps: at.slice(1).map((t, i) => t - at[i]),
     };
   })()`);
@@ -119,6 +128,9 @@ async function startFigures({ page, child, spawnedAt }) {
   await sleep(SETTLE_MS);
   return {
     start: firstScript - spawnedAt,
+    navigation: origin - spawnedAt,
+    arrived,
+    contentLoaded: contentLoaded - spawnedAt,
     steps,
     paint: paint === null ? NaN : paint - firstScript,
     memory: memoryOf(child.pid),
@@ -198,6 +210,17 @@ for (const [m, mode] of modes.entries()) {
     `  cold start to the page's first script: ours ${ms(os)}, floor ${ms(fs)}, ` +
       `ours/floor ${(os / fs).toFixed(3)} (goal <= 1.05); copy of our first screen ${ms(cs)}, ` +
       `copy/floor ${(cs / fs).toFixed(3)}`,
+  );
+  const [od, fd] = [pick(o, "contentLoaded"), pick(f, "contentLoaded")];
+  console.log(
+    `  cold start to DOMContentLoaded (our modules run): ours ${ms(od)}, floor ${ms(fd)}, ` +
+      `ours/floor ${(od / fd).toFixed(3)}`,
+  );
+  const before = (runs) =>
+    `navigation ${ms(pick(runs, "navigation"))}, page arrived ${ms(pick(runs, "arrived"))} after`;
+  console.log(
+    `    from the spawn to the navigation's start, and its page's arrival: ours ${before(o)}; ` +
+      `floor ${before(f)}; copy ${before(c)}`,
   );
   // Only our page marks these steps (the bootstrap's performance marks).
   const step = (i) => ms(median(o.map((r) => r.steps[i])));

@@ -1,6 +1,8 @@
 // The floor for the program's start-up and memory: a bare GTK window with a
 // web view, the same asset scheme and window size, the same drawing policy
-// and a tiny page, with nothing of the program's own. The shell benchmark
+// and a tiny page, with nothing of the program's own. The tiny page's script
+// sets the same mark as the program's first statement, so both starts end at
+// the same moment: the page's first script beginning to run. The shell benchmark
 // starts it beside the program and reports the program against it.
 //
 // Given a page folder, it serves the files there instead of the tiny page:
@@ -30,7 +32,8 @@ using quillmar::platform::ServedAsset;
 
 constexpr std::string_view kPage =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>probe</title>"
-    "<script type=\"module\">document.body.textContent = \"ready\";</script>"
+    "<script type=\"module\">performance.mark(\"quillmar:script-start\");"
+    "document.body.textContent = \"ready\";</script>"
     "</head><body></body></html>";
 
 std::optional<ServedAsset> tiny_page(std::string_view path) {
