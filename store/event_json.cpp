@@ -256,8 +256,11 @@ void write_actor(const Actor& actor, std::string& out) {
 namespace {
 
 // Copies `text` to `to` and returns the end of the copy. With a constant
-// text, once inlined, the copy is a few moves rather than a call.
+// text, once inlined, the copy is a few moves rather than a call. An empty
+// view may have no data at all (an AI model read from NULL), which memcpy
+// must not be given.
 char* put(char* to, std::string_view text) {
+  if (text.empty()) return to;
   std::memcpy(to, text.data(), text.size());
   return to + text.size();
 }

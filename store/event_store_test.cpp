@@ -470,6 +470,45 @@ TEST_F(EventStoreTest, AnActorKindOtherThanAiReadsAsTheUser) {
   EXPECT_EQ(loaded[0].actor, Actor::ai(""));
 }
 
+// A copy of the file without the table's CHECKs may pair the actor columns
+// any way; each pairing loads, and loads as JSON text as its records write.
+TEST_F(EventStoreTest, ActorColumnsTheChecksWouldRefuseLoadAsTheirRecordsWrite) {
+  struct Case {
+    const char* kind;
+    const char* model;  // SQL
+    Actor actor;
+  };
+  const std::vector<Case> cases = {
+      {"ai", "NULL", Actor::ai("")},
+      {"ai", "''", Actor::ai("")},
+      {"user", "'m'", Actor::user()},
+      {"robot", "NULL", Actor::user()},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string work = "w" + std::to_string(n++);
+    {
+      auto connection = raw_connection(path_);
+      ASSERT_EQ(run(connection,
+                    "PRAGMA ignore_check_constraints = ON; "
+                    "INSERT INTO events (id, work_id, context, type, at, schema_version, payload, "
+                    "actor_kind, actor_model) VALUES ('" +
+                        work + "', '" + work + "', 'c', 't', 'a', 1, '[]', '" + c.kind + "', " +
+                        c.model + ")"),
+                "")
+          << c.kind << " " << c.model;
+    }
+    const std::vector<EventRecord> records = load(work);
+    ASSERT_EQ(records.size(), 1u) << c.kind << " " << c.model;
+    EXPECT_EQ(records[0].actor, c.actor) << c.kind << " " << c.model;
+    std::string expected;
+    write_event_list(records, expected);
+    std::string text;
+    ASSERT_TRUE(load_events_json(store(), work, text).ok()) << c.kind << " " << c.model;
+    EXPECT_EQ(text, expected) << c.kind << " " << c.model;
+  }
+}
+
 // Another program holds the write lock for a while and commits a row of its
 // own; the append waits up to its busy wait.
 TEST_F(EventStoreTest, AnAppendWaitsForAnotherProgramsWriteLock) {
