@@ -111,8 +111,10 @@ Result<bool, SqliteMessage> Statement::step() {
 
 void Statement::reset() { sqlite3_reset(get()); }
 
-ColumnType Column::type() const {
-  switch (sqlite3_value_type(value_)) {
+namespace {
+
+ColumnType column_type_of(int code) {
+  switch (code) {
     case SQLITE_INTEGER:
       return ColumnType::kInteger;
     case SQLITE_FLOAT:
@@ -126,22 +128,37 @@ ColumnType Column::type() const {
   }
 }
 
+// The text of a column's value, whose length in bytes is asked after the
+// text: in that order no conversion comes between the two.
+std::string_view text_view(const unsigned char* text, int size) {
+  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)};
+}
+
+}  // namespace
+
+ColumnType Column::type() const { return column_type_of(sqlite3_value_type(value_)); }
+
 std::int64_t Column::int64() const { return sqlite3_value_int64(value_); }
 
 std::string_view Column::text() const {
   const auto* text = sqlite3_value_text(value_);
   if (text == nullptr) return {};
-  const int size = sqlite3_value_bytes(value_);
-  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)};
+  return text_view(text, sqlite3_value_bytes(value_));
 }
 
 Column Statement::column(int index) const { return Column(sqlite3_column_value(get(), index)); }
 
-ColumnType Statement::column_type(int index) const { return column(index).type(); }
+ColumnType Statement::column_type(int index) const {
+  return column_type_of(sqlite3_column_type(get(), index));
+}
 
-std::int64_t Statement::column_int64(int index) const { return column(index).int64(); }
+std::int64_t Statement::column_int64(int index) const { return sqlite3_column_int64(get(), index); }
 
-std::string_view Statement::column_text(int index) const { return column(index).text(); }
+std::string_view Statement::column_text(int index) const {
+  const auto* text = sqlite3_column_text(get(), index);
+  if (text == nullptr) return {};
+  return text_view(text, sqlite3_column_bytes(get(), index));
+}
 
 std::string_view Statement::column_name(int index) const {
   const char* name = sqlite3_column_name(get(), index);

@@ -72,6 +72,10 @@ std::string_view column_type_name(ColumnType type);
 // costs one call into SQLite's statement rather than one per question; loads
 // ask that of every column of every row. Valid while the row is, as the
 // statement's own column texts are.
+//
+// Only for a connection that one thread uses at a time (the store's: opened
+// without SQLite's mutex, used under the store's lock). The statement's own
+// column_* calls below take the connection's mutex and suit any connection.
 class Column {
  public:
   explicit Column(sqlite3_value* value) : value_(value) {}
