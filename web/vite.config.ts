@@ -37,11 +37,6 @@ export default defineConfig({
     // The shell serves assets from its own table by exact path; stable
     // names keep that table and the script-hash list reproducible.
     assetsInlineLimit: 0,
-    // One style sheet for the whole page, as before any view was split off:
-    // the rules keep their order, and a split view never waits for its own.
-    cssCodeSplit: false,
-    // The page runs in engines that preload modules themselves.
-    modulePreload: { polyfill: false },
   },
   test: {
     // The property tests check hundreds of generated pages against the slow

@@ -14,7 +14,6 @@ import assert from "node:assert/strict";
 
 import { PageInspector } from "./inspector.mjs";
 import { countPixels, pdfPages, pdfPixels } from "./pdf.mjs";
-import { splitStageViews } from "./splitViews.mjs";
 import {
   Driver,
   checksArgs,
@@ -128,48 +127,6 @@ try {
     session,
     `document.querySelector(".store-line code")?.textContent.endsWith("events.sqlite3")`,
     20000,
-  );
-
-  await check(
-    "once the first screen is drawn, each stage's view and the reader are there the moment they are asked for",
-    async () => {
-      const views = splitStageViews.map(([stage, selector]) => [
-        STAGES.indexOf(stage),
-        selector,
-      ]);
-      assert.ok(
-        await until(
-          session,
-          `performance.getEntriesByName("quillmar:views-fetched").length > 0`,
-        ),
-        "the split views were never fetched",
-      );
-      // Checked in the commit that turns the tab on: a view still being
-      // fetched would leave its place empty there.
-      const missing = await session.executeAsync(
-        `
-        const tabs = () => document.querySelectorAll(".tabs button");
-        const missing = [];
-        for (const [i, selector] of args[0]) {
-          tabs()[i].click();
-          while (!tabs()[i].classList.contains("on")) await Promise.resolve();
-          if (!document.querySelector(".pane.stages .pane-body " + selector)) missing.push(tabs()[i].textContent);
-        }
-        tabs()[${STAGES.indexOf("layout")}].click();
-        document.querySelector(".preview-row button").click();
-        for (let k = 0; k < 100 && !document.querySelector(".reader"); k++) await Promise.resolve();
-        if (!document.querySelector(".reader")) missing.push("reader");
-        return missing;`,
-        [views],
-      );
-      assert.deepEqual(missing, []);
-      await session.execute(
-        `document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return 1;`,
-      );
-      assert.ok(
-        await until(session, `document.querySelector(".reader") === null`),
-      );
-    },
   );
 
   await check(

@@ -8,7 +8,7 @@ import { LiveUpdateBanner } from "../update/LiveUpdateBanner";
 import { AppFrame } from "./AppFrame";
 import { MainArea } from "./MainArea";
 import { GuideChat } from "../guide";
-import { Reader } from "../splitViews";
+import { Reader } from "../reader/Reader";
 import { SpotClearing } from "./SpotClearing";
 import { WorkSidebar } from "./WorkSidebar";
 

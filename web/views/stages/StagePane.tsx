@@ -1,6 +1,11 @@
 import { stageViews, type Studio } from "../../core/studio";
 import { useStore } from "../kit";
-import { ArtPanel, CheckSection, DocView, LetterEditor, PanelList, PressView } from "../splitViews";
+import { ArtPanel } from "../art/ArtPanel";
+import { LetterEditor } from "../lettering/LetterEditor";
+import { PressView } from "../press/PressView";
+import { CheckSection } from "./CheckSection";
+import { DocView } from "./DocView";
+import { PanelList } from "./PanelList";
 import { PreviewRow } from "./PreviewRow";
 import { RecentEvents } from "./RecentEvents";
 import { SelectedPanelCard } from "./SelectedPanelCard";
