@@ -59,6 +59,40 @@ describe("fast sampling pass against the obvious one", () => {
       ],
       [],
     ],
+    [
+      "long slanted edges, one moving a column every few rows, one many columns every row",
+      [
+        [
+          [0.5, 0.02],
+          [0.52, 0.98],
+          [0.1, 0.98],
+          [0.1, 0.02],
+        ],
+        [
+          [0.9, 0.4],
+          [0.1, 0.47],
+          [0.1, 0.6],
+          [0.9, 0.6],
+        ],
+      ],
+      [],
+    ],
+    [
+      "upright edges running to an endless height, either way round",
+      [
+        [
+          [0.3, 0.2],
+          [0.3, Number.POSITIVE_INFINITY],
+          [0.7, 0.5],
+        ],
+        [
+          [0.6, Number.NEGATIVE_INFINITY],
+          [0.6, 0.4],
+          [0.2, 0.7],
+        ],
+      ],
+      [],
+    ],
     ["edges through sample centres", [rect(0.5 / 184, 0.5 / 260, 100.5 / 184, 120.5 / 260)], []],
   ];
   it.each(cases)("%s", (_name, polygons, voids) => {

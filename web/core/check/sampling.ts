@@ -5,10 +5,11 @@
 // `pointInPolygon`, but row by row: on one row each edge crosses at one x,
 // and the samples left of that x form a prefix of the row, so a polygon's
 // inside samples come out as column spans. Rows are only measured where
-// something can change: an outline made of upright and level edges crosses
-// every row between two of its vertex heights at the same columns, so the
-// rows in between repeat the measured one. Slanted outlines are measured on
-// every row they span.
+// something can change: between two of an outline's vertex heights the same
+// edges cross every row, an upright one at the same column throughout, and a
+// slanted one at a column that only ever moves one way (every step of
+// crossingX rounds monotonically in y), so where two rows agree so do all
+// rows between them, and a search finds the row where it moves.
 
 import { crossingX, type PaperGeometry, type Polygon } from "./geometry";
 import { samplingRows } from "./thresholds";
@@ -117,11 +118,11 @@ function gridForKey(paper: PaperGeometry): Grid {
 
 /** Number of the increasing sample positions that lie below `crossing` (xs[k] < crossing), exactly. */
 function samplesBelow(crossing: number, xs: Float64Array, columns: number): number {
-  if (!(xs[0]! < crossing)) return 0;
-  if (xs[columns - 1]! < crossing) return columns;
+  // The guess is almost always right, so two comparisons settle it; a
+  // crossing that is not a number lands on 0, where no sample lies below it.
   let k = Math.floor(crossing * columns + 0.5);
-  if (k < 1) k = 1;
-  if (k > columns - 1) k = columns - 1;
+  if (!(k > 0)) k = 0;
+  else if (k > columns) k = columns;
   while (k > 0 && !(xs[k - 1]! < crossing)) k--;
   while (k < columns && xs[k]! < crossing) k++;
   return k;
@@ -145,14 +146,19 @@ class Outlines {
   coords = new Float64Array(128);
   /** rowOf of each vertex's y. */
   vertexRow = new Int32Array(64);
+  /**
+   * For an upright edge between finite vertices, the samples left of its x:
+   * it crosses every row it spans exactly there. −1 for any other edge.
+   */
+  uprightColumns = new Int32Array(64);
+  /** Whether edge v runs between finite vertices, so that its crossing column is monotone in the row. */
+  finiteEdge = new Uint8Array(64);
+  /** The row (or −1) at which a search last found edge v's column to move, and that column. */
+  movedRow = new Int32Array(64);
+  movedColumn = new Int32Array(64);
   /** rowOf of the outline's lowest and highest y: rows from minRow up to maxRow − 1 cross it. */
   minRow = new Int32Array(16);
   maxRow = new Int32Array(16);
-  /**
-   * Finite, with every edge upright or level: an upright edge crosses at its
-   * own x on every row it spans, a level one on none.
-   */
-  rectilinear = new Uint8Array(16);
   /** The crossings last measured (at the outline's first vertex slot), their number and the row up to which they hold. */
   known = new Int32Array(64);
   knownCount = new Int32Array(16);
@@ -168,13 +174,16 @@ class Outlines {
       this.first = new Int32Array(size);
       this.minRow = new Int32Array(size);
       this.maxRow = new Int32Array(size);
-      this.rectilinear = new Uint8Array(size);
       this.knownCount = new Int32Array(size);
       this.knownUntil = new Int32Array(size);
     }
     if (vertices > this.known.length) {
       this.known = new Int32Array(2 * vertices);
       this.vertexRow = new Int32Array(2 * vertices);
+      this.uprightColumns = new Int32Array(2 * vertices);
+      this.finiteEdge = new Uint8Array(2 * vertices);
+      this.movedRow = new Int32Array(2 * vertices);
+      this.movedColumn = new Int32Array(2 * vertices);
       this.coords = new Float64Array(4 * vertices);
     }
     this.count = 0;
@@ -190,7 +199,6 @@ class Outlines {
     const coords = this.coords;
     let minY = Infinity;
     let maxY = -Infinity;
-    let rectilinear = 1;
     for (let i = 0; i < n; i++) {
       const point = polygon[i]!;
       const next = polygon[i + 1 === n ? 0 : i + 1]!;
@@ -201,12 +209,14 @@ class Outlines {
       this.vertexRow[from + i] = samplesBelow(y, grid.ys, samplingRows);
       if (y < minY) minY = y;
       if (y > maxY) maxY = y;
-      if (!Number.isFinite(x) || !Number.isFinite(y) || (x !== next[0] && y !== next[1])) rectilinear = 0;
+      const finite = Number.isFinite(x) && Number.isFinite(y) && Number.isFinite(next[0]) && Number.isFinite(next[1]);
+      this.finiteEdge[from + i] = finite ? 1 : 0;
+      this.movedRow[from + i] = -1;
+      this.uprightColumns[from + i] = finite && x === next[0] ? samplesBelow(x, grid.xs, grid.columns) : -1;
     }
     this.first[o + 1] = from + n;
     this.minRow[o] = samplesBelow(minY, grid.ys, samplingRows);
     this.maxRow[o] = samplesBelow(maxY, grid.ys, samplingRows);
-    this.rectilinear[o] = rectilinear;
     this.knownCount[o] = 0;
     this.knownUntil[o] = 0;
   }
@@ -236,7 +246,14 @@ function writeCrossings(
   }
   const coords = shapes.coords;
   const rows = shapes.vertexRow;
+  const upright = shapes.uprightColumns;
   const end = shapes.first[o + 1]!;
+  // Which edges cross changes only where the row passes a vertex.
+  let until = samplingRows;
+  for (let i = from; i < end; i++) {
+    const vr = rows[i]!;
+    if (vr > r && vr < until) until = vr;
+  }
   let m = 0;
   // No edge crosses a row above every vertex or at or below the lowest one.
   if (r >= shapes.minRow[o]! && r < shapes.maxRow[o]!) {
@@ -244,11 +261,20 @@ function writeCrossings(
       const j = i + 1 === end ? from : i + 1;
       // yi > y exactly when r < rowOf(yi).
       if (r < rows[i]! !== r < rows[j]!) {
-        const k = samplesBelow(
-          crossingX(coords[2 * i]!, coords[2 * i + 1]!, coords[2 * j]!, coords[2 * j + 1]!, y),
-          grid.xs,
-          grid.columns,
-        );
+        // An upright edge's crossing is its own x (the same double crossingX
+        // gives), found once when the outline was loaded.
+        let k = upright[i]!;
+        if (k < 0) {
+          k =
+            shapes.movedRow[i] === r
+              ? shapes.movedColumn[i]!
+              : samplesBelow(
+                  crossingX(coords[2 * i]!, coords[2 * i + 1]!, coords[2 * j]!, coords[2 * j + 1]!, y),
+                  grid.xs,
+                  grid.columns,
+                );
+          if (until > r + 1) until = shapes.finiteEdge[i] ? steadyEdgeUntil(shapes, i, j, r, k, until, grid) : r + 1;
+        }
         // Insertion keeps the few crossings sorted.
         let p = at + 1 + m;
         while (p > at + 1 && sig[p - 1]! > k) {
@@ -261,26 +287,67 @@ function writeCrossings(
     }
   }
   sig[at] = m;
-  if (shapes.rectilinear[o]) {
-    // Which edges cross changes only where the row passes a vertex.
-    let until = samplingRows;
-    for (let i = from; i < end; i++) {
-      const vr = rows[i]!;
-      if (vr > r && vr < until) until = vr;
-    }
-    for (let i = 0; i < m; i++) known[from + i] = sig[at + 1 + i]!;
-    shapes.knownCount[o] = m;
-    shapes.knownUntil[o] = until;
-  }
+  for (let i = 0; i < m; i++) known[from + i] = sig[at + 1 + i]!;
+  shapes.knownCount[o] = m;
+  shapes.knownUntil[o] = until;
   return at + 1 + m;
 }
 
-/** The first row, after row r, on which outline o's crossings may differ from row r's. */
-function steadyUntil(shapes: Outlines, o: number, r: number): number {
-  if (shapes.rectilinear[o]) return shapes.knownUntil[o]!;
-  if (r >= shapes.maxRow[o]!) return samplingRows;
-  if (r < shapes.minRow[o]!) return shapes.minRow[o]!;
-  return r + 1;
+/** The column at which the edge from vertex i to vertex j crosses row r. */
+function edgeColumn(shapes: Outlines, i: number, j: number, r: number, grid: Grid): number {
+  const coords = shapes.coords;
+  return samplesBelow(
+    crossingX(coords[2 * i]!, coords[2 * i + 1]!, coords[2 * j]!, coords[2 * j + 1]!, grid.ys[r]!),
+    grid.xs,
+    grid.columns,
+  );
+}
+
+/**
+ * The first row after r, and before `until`, at which the slanted edge from
+ * vertex i to vertex j (crossing every row up to `until` at `column` on row
+ * r) crosses at another column; `until` when there is none. The column only
+ * moves one way, so a row that agrees with row r vouches for every row
+ * between them. The row found is kept with its column, which is measured
+ * there next.
+ */
+function steadyEdgeUntil(
+  shapes: Outlines,
+  i: number,
+  j: number,
+  r: number,
+  column: number,
+  until: number,
+  grid: Grid,
+): number {
+  // Rows up to `alike` agree with row r; `differs` is the first row known not to (or `until`).
+  let alike = r;
+  let differs = until;
+  let step = 1;
+  while (alike + step < differs) {
+    const probe = alike + step;
+    const moved = edgeColumn(shapes, i, j, probe, grid);
+    if (moved !== column) {
+      differs = probe;
+      shapes.movedRow[i] = probe;
+      shapes.movedColumn[i] = moved;
+      break;
+    }
+    alike = probe;
+    step *= 2;
+  }
+  while (differs - alike > 1) {
+    const middle = (alike + differs) >> 1;
+    const moved = edgeColumn(shapes, i, j, middle, grid);
+    if (moved === column) {
+      alike = middle;
+    } else {
+      differs = middle;
+      shapes.movedRow[i] = middle;
+      shapes.movedColumn[i] = moved;
+    }
+  }
+  return differs;
 }
 
 /** Sorted, disjoint column spans [from, to) in reusable buffers. */
@@ -395,7 +462,6 @@ const outlines = new Outlines();
 const claimed = new SpanSet();
 const voided = new SpanSet();
 const counted = new Int32Array(2);
-const everyRow = new Uint8Array(samplingRows);
 let sig = new Int32Array(64);
 let prevSig = new Int32Array(64);
 let perPanel = new Int32Array(64);
@@ -444,12 +510,6 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
   // Rows that repeat the last measured one, not yet added to the counts.
   let repeats = 0;
 
-  // Rows crossed by a slanted outline: its crossings may move on every one of them.
-  everyRow.fill(0);
-  for (let o = 0; o < outlineCount; o++) {
-    if (!shapes.rectilinear[o]) everyRow.fill(1, shapes.minRow[o]!, shapes.maxRow[o]!);
-  }
-
   let r = 0;
   while (r < samplingRows) {
     const y = grid.ys[r]!;
@@ -496,14 +556,12 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
 
     // The following rows repeat this one until some outline or the plate may change.
     let next = r + 1;
-    if (!everyRow[r]) {
-      let until = grid.plateUntil[r]!;
-      for (let o = 0; o < outlineCount && until > next; o++) {
-        const steady = steadyUntil(shapes, o, r);
-        if (steady < until) until = steady;
-      }
-      if (until > next) next = until;
+    let until = grid.plateUntil[r]!;
+    for (let o = 0; o < outlineCount && until > next; o++) {
+      const steady = shapes.knownUntil[o]!;
+      if (steady < until) until = steady;
     }
+    if (until > next) next = until;
     repeats += next - r;
     r = next;
   }
