@@ -346,6 +346,25 @@ const rows: Row[] = [
     [],
   ],
   [
+    // The edge's line is not a number, which passes the parallel test, and
+    // the edge's reach along the slanted one is endless.
+    "a slanted edge beside an edge running out to an endless left",
+    [
+      panel("t1", [
+        [0, 0],
+        [0.144, 0],
+        [0, 0.0385],
+      ]),
+      panel("t2", [
+        [Number.NEGATIVE_INFINITY, 0],
+        [0.0027, 0],
+        [0.0299, 0],
+      ]),
+    ],
+    "tilt-not-shared",
+    [],
+  ],
+  [
     "a frameless panel alone",
     cleanWith(2, panel("p1-3", rect(0.65, 0.3172, 0.91, 0.62), { frame: "none" })),
     "frameless-alone",

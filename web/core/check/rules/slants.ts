@@ -10,6 +10,24 @@ export const deformedCount: PageRule = ({ deform }, issues) => {
   if (deform > maxDeformPerPage) issues.push({ code: "deform-too-many", deform });
 };
 
+// cos 7° = 0.9925, well short of parallelMinDot (0.995, about 5.7°), so
+// rounding cannot carry a pair this far apart over it.
+const notParallelTilt = 7;
+// Within this many page sizes an edge's tilt and its line are worked out to
+// within far less than that margin; beyond it, or where a coordinate is not
+// finite, the two may disagree (a line that is not a number still passes the
+// parallel test), so such edges are always compared.
+const tameExtent = 16;
+
+function isTame(poly: Polygon): boolean {
+  for (let k = 0; k < poly.length; k++) {
+    const x = poly[k]![0];
+    const y = poly[k]![1];
+    if (!(Math.abs(x) <= tameExtent && Math.abs(y) <= tameExtent)) return false;
+  }
+  return true;
+}
+
 /** A panel's first slanted edge must lie on the line of some edge of another panel. */
 export const slantsShared: PageRule = ({ deform, polys, tilts, labels, paper }, issues) => {
   if (deform === 0) return;
@@ -17,13 +35,21 @@ export const slantsShared: PageRule = ({ deform, polys, tilts, labels, paper }, 
   // Edge k of a polygon runs from vertex k to the next.
   const after = (poly: Polygon, k: number): Point => poly[k + 1 === poly.length ? 0 : k + 1]!;
   const lines = polys.map((poly) => poly.map((start, k) => lineThrough(start, after(poly, k), paper)));
+  const tame: boolean[] = [];
+  for (let i = 0; i < n; i++) tame.push(isTame(polys[i]!));
   const shared = (i: number, k: number): boolean => {
     const own = polys[i]!;
     const line = lines[i]![k]!;
+    const tilt = tilts[i]![k]!;
     for (let j = 0; j < n; j++) {
       if (j === i) continue;
       const theirs = polys[j]!;
+      const theirTilts = tilts[j]!;
+      const skippable = tame[i]! && tame[j]!;
       for (let l = 0; l < theirs.length; l++) {
+        // Two lines are at least as far apart in angle as their tilts, and
+        // lines further apart than notParallelTilt fail the parallel test.
+        if (skippable && Math.abs(theirTilts[l]! - tilt) > notParallelTilt) continue;
         if (linesShared(own[k]!, after(own, k), line, theirs[l]!, after(theirs, l), lines[j]![l]!, paper)) return true;
       }
     }
