@@ -161,6 +161,8 @@ class Outlines {
   maxRow = new Int32Array(16);
   /** The crossings last measured (at the outline's first vertex slot), their number and the row up to which they hold. */
   known = new Int32Array(64);
+  /** Room for one outline's crossings while they are measured. */
+  fresh = new Int32Array(64);
   knownCount = new Int32Array(16);
   knownUntil = new Int32Array(16);
 
@@ -179,6 +181,7 @@ class Outlines {
     }
     if (vertices > this.known.length) {
       this.known = new Int32Array(2 * vertices);
+      this.fresh = new Int32Array(2 * vertices);
       this.vertexRow = new Int32Array(2 * vertices);
       this.uprightColumns = new Int32Array(2 * vertices);
       this.finiteEdge = new Uint8Array(2 * vertices);
@@ -223,31 +226,17 @@ class Outlines {
 }
 
 /**
- * Writes outline o's crossing counts for row r (at height y) at
- * sig[at + 1 …], sorted, and their number at sig[at]; returns the next free
- * slot.
+ * Measures outline o's crossing columns on row r (at height y) into its
+ * `known` slots, sorted, with the row up to which they hold; returns whether
+ * they differ from the ones measured before.
  */
-function writeCrossings(
-  shapes: Outlines,
-  o: number,
-  r: number,
-  y: number,
-  grid: Grid,
-  sig: Int32Array,
-  at: number,
-): number {
+function measureCrossings(shapes: Outlines, o: number, r: number, y: number, grid: Grid): boolean {
   const from = shapes.first[o]!;
-  const known = shapes.known;
-  if (r < shapes.knownUntil[o]!) {
-    const m = shapes.knownCount[o]!;
-    sig[at] = m;
-    for (let i = 0; i < m; i++) sig[at + 1 + i] = known[from + i]!;
-    return at + 1 + m;
-  }
   const coords = shapes.coords;
   const rows = shapes.vertexRow;
   const upright = shapes.uprightColumns;
   const end = shapes.first[o + 1]!;
+  const fresh = shapes.fresh;
   // Which edges cross changes only where the row passes a vertex.
   let until = samplingRows;
   for (let i = from; i < end; i++) {
@@ -276,21 +265,27 @@ function writeCrossings(
           if (until > r + 1) until = shapes.finiteEdge[i] ? steadyEdgeUntil(shapes, i, j, r, k, until, grid) : r + 1;
         }
         // Insertion keeps the few crossings sorted.
-        let p = at + 1 + m;
-        while (p > at + 1 && sig[p - 1]! > k) {
-          sig[p] = sig[p - 1]!;
+        let p = m;
+        while (p > 0 && fresh[p - 1]! > k) {
+          fresh[p] = fresh[p - 1]!;
           p--;
         }
-        sig[p] = k;
+        fresh[p] = k;
         m++;
       }
     }
   }
-  sig[at] = m;
-  for (let i = 0; i < m; i++) known[from + i] = sig[at + 1 + i]!;
-  shapes.knownCount[o] = m;
   shapes.knownUntil[o] = until;
-  return at + 1 + m;
+  const known = shapes.known;
+  let moved = m !== shapes.knownCount[o];
+  for (let i = 0; i < m; i++) {
+    if (known[from + i] !== fresh[i]) {
+      moved = true;
+      known[from + i] = fresh[i]!;
+    }
+  }
+  shapes.knownCount[o] = m;
+  return moved;
 }
 
 /** The column at which the edge from vertex i to vertex j crosses row r. */
@@ -430,18 +425,20 @@ class SpanSet {
 }
 
 /**
- * Adds the column spans of the polygon whose sorted crossing counts sit at
- * sig[at + 1 …] to the set; a column is inside when an odd number of
- * crossings lie right of it. Leaves in `result` the spans' length and how
- * many of their columns the set did not hold yet.
+ * Adds the column spans of outline o, from its sorted crossings, to the set;
+ * a column is inside when an odd number of crossings lie right of it. Leaves
+ * in `result` the spans' length and how many of their columns the set did
+ * not hold yet.
  */
-function addSpans(sig: Int32Array, at: number, set: SpanSet, result: Int32Array): void {
-  const m = sig[at]!;
+function addSpans(shapes: Outlines, o: number, set: SpanSet, result: Int32Array): void {
+  const known = shapes.known;
+  const at = shapes.first[o]!;
+  const m = shapes.knownCount[o]!;
   let length = 0;
   let fresh = 0;
   let from = 0;
   for (let i = 0; i < m; i++) {
-    const to = sig[at + 1 + i]!;
+    const to = known[at + i]!;
     if ((m - i) % 2 === 1 && to > from) {
       length += to - from;
       fresh += set.add(from, to);
@@ -462,8 +459,6 @@ const outlines = new Outlines();
 const claimed = new SpanSet();
 const voided = new SpanSet();
 const counted = new Int32Array(2);
-let sig = new Int32Array(64);
-let prevSig = new Int32Array(64);
 let perPanel = new Int32Array(64);
 
 export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
@@ -472,19 +467,14 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
   const shapes = outlines;
   shapes.load(polygons, voids, grid);
   const outlineCount = shapes.count;
-  const sigSize = 1 + outlineCount + shapes.first[outlineCount]!;
-  if (sigSize > sig.length) {
-    sig = new Int32Array(2 * sigSize);
-    prevSig = new Int32Array(2 * sigSize);
-  }
-  let prevLength = -1;
-  if (4 * panelCount > perPanel.length) perPanel = new Int32Array(8 * panelCount);
-  // Four rows of one entry per panel: the stack order, where each panel's
-  // crossings start in `sig`, and the row's counts of inside and top samples.
+  // A row has fewer spans than crossings.
+  const spanRoom = shapes.first[outlineCount]!;
+  if (3 * panelCount > perPanel.length) perPanel = new Int32Array(6 * panelCount);
+  // Three rows of one entry per panel: the stack order, and the row's counts
+  // of inside and top samples.
   const topDown = perPanel.subarray(0, panelCount);
-  const panelAt = perPanel.subarray(panelCount, 2 * panelCount);
-  const rowInside = perPanel.subarray(2 * panelCount, 3 * panelCount);
-  const rowTop = perPanel.subarray(3 * panelCount, 4 * panelCount);
+  const rowInside = perPanel.subarray(panelCount, 2 * panelCount);
+  const rowTop = perPanel.subarray(2 * panelCount, 3 * panelCount);
 
   // From the top of the stack down: a sample belongs to the first panel that
   // claims it; equal ranks keep their list order.
@@ -496,8 +486,8 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
     }
     topDown[p] = i;
   }
-  claimed.clear(sigSize);
-  voided.clear(sigSize);
+  claimed.clear(spanRoom);
+  voided.clear(spanRoom);
 
   const inside = new Array<number>(panelCount).fill(0);
   const top = new Array<number>(panelCount).fill(0);
@@ -510,48 +500,40 @@ export const samplePage: SamplingPass = (polygons, ranks, voids, paper) => {
   // Rows that repeat the last measured one, not yet added to the counts.
   let repeats = 0;
 
+  // The first row is always counted.
+  let prevPlateRow = -1;
   let r = 0;
   while (r < samplingRows) {
     const y = grid.ys[r]!;
     const plateRow = grid.plateRow[r]!;
-    sig[0] = plateRow;
-    let at = 1;
-    for (let q = 0; q < panelCount; q++) {
-      panelAt[q] = at;
-      at = writeCrossings(shapes, q, r, y, grid, sig, at);
+    let moved = plateRow !== prevPlateRow;
+    prevPlateRow = plateRow;
+    for (let o = 0; o < outlineCount; o++) {
+      if (r >= shapes.knownUntil[o]! && measureCrossings(shapes, o, r, y, grid)) moved = true;
     }
-    const voidFrom = at;
-    for (let o = panelCount; o < outlineCount; o++) at = writeCrossings(shapes, o, r, y, grid, sig, at);
 
-    let same = at === prevLength;
-    for (let i = 0; same && i < at; i++) same = sig[i] === prevSig[i];
-
-    if (!same) {
+    if (moved) {
       addRows(repeats, rowInside, inside);
       addRows(repeats, rowTop, top);
       live += repeats * rowLive;
       covered += repeats * rowCovered;
       repeats = 0;
-      claimed.clear(sigSize);
+      claimed.clear(spanRoom);
       for (let t = 0; t < panelCount; t++) {
         const q = topDown[t]!;
-        addSpans(sig, panelAt[q]!, claimed, counted);
+        addSpans(shapes, q, claimed, counted);
         rowInside[q] = counted[0]!;
         rowTop[q] = counted[1]!;
       }
       rowLive = 0;
       rowCovered = 0;
       if (plateRow) {
-        voided.clear(sigSize);
-        for (let v = voidFrom; v < at; v += 1 + sig[v]!) addSpans(sig, v, voided, counted);
+        voided.clear(spanRoom);
+        for (let o = panelCount; o < outlineCount; o++) addSpans(shapes, o, voided, counted);
         const { plateFrom, plateTo } = grid;
         rowLive = plateTo - plateFrom - voided.countWithin(plateFrom, plateTo);
         rowCovered = claimed.countWithin(plateFrom, plateTo) - claimed.sharedWithin(voided, plateFrom, plateTo);
       }
-      const swap = prevSig;
-      prevSig = sig;
-      sig = swap;
-      prevLength = at;
     }
 
     // The following rows repeat this one until some outline or the plate may change.
