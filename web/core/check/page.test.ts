@@ -505,6 +505,22 @@ const rows: Row[] = [
     [{ code: "junction-crowded", at: [0.49, 0.49], corners: 4 }],
   ],
   [
+    "four corners at a crossroads, one panel reaching out without end",
+    [
+      panel("j1", rect(0.1, 0.1, 0.494, 0.494)),
+      panel("j2", rect(0.506, 0.1, 0.9, 0.494)),
+      panel("j3", rect(0.1, 0.506, 0.494, 0.9)),
+      panel("j4", [
+        [0.9, 0.506],
+        [0.506, 0.506],
+        [0.506, 0.9],
+        [Number.POSITIVE_INFINITY, 0.9],
+      ]),
+    ],
+    "junction-crowded",
+    [{ code: "junction-crowded", at: [0.49, 0.49], corners: 4 }],
+  ],
+  [
     "three corners at a T",
     [
       panel("j1", rect(0.1, 0.1, 0.494, 0.494)),
