@@ -4,7 +4,11 @@
 // The phases are bundled as the page's bundle is (Vite, minified) and run in
 // a page that has never run the checker, so the first check pays for
 // compiling it as the studio's first check does. The heap is collected
-// between phases.
+// between phases: in Chromium with the engine's own full collection, as in
+// Node, not DevTools' one, which also shrinks the young generation to its
+// least and so makes the next phase collect twice as often as a page would.
+// Chromium loads the bundle as the studio's page does, as a module script
+// from an address.
 //
 // Each engine runs the phases in several fresh pages (QUILLMAR_BENCH_ROUNDS,
 // default 5; the obvious implementation only in the first) and the figures
@@ -18,9 +22,11 @@ import { fileURLToPath } from "node:url";
 
 import { build } from "vite";
 
+import { chromium } from "playwright-core";
+
 import { withInspectedRun } from "../../e2e/shell/inspector.mjs";
 import { programEnv, tempTree } from "../../e2e/shell/webdriver.mjs";
-import { startHarness } from "../e2e/browser.ts";
+import { chromiumArgs, chromiumPath } from "../e2e/browser.ts";
 import { spread } from "./checkBench.ts";
 
 const [program, roundsArg] = process.argv.slice(2);
@@ -33,7 +39,7 @@ if (!program) {
 const PAGE = "quillmar://app/index.html";
 const GOALS = { full: 100, recheck: 5 };
 
-async function bundle() {
+async function bundle(format) {
   const output = await build({
     configFile: false,
     logLevel: "silent",
@@ -43,8 +49,9 @@ async function bundle() {
       minify: true,
       lib: {
         entry: fileURLToPath(new URL("checkBench.ts", import.meta.url)),
-        formats: ["iife"],
+        formats: [format],
         name: "quillmarCheckBench",
+        fileName: "check-bench",
       },
     },
   });
@@ -84,19 +91,35 @@ function inProgram(code, round) {
   });
 }
 
+const BENCH_ORIGIN = "http://check-bench.invalid/";
+
 async function inChromium(code, round) {
-  const harness = await startHarness();
+  const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args: [...chromiumArgs, "--js-flags=--expose-gc"],
+  });
   try {
-    const page = await harness.newPage();
-    await page.addScriptTag({ content: code });
-    const devtools = await page.context().newCDPSession(page);
+    const page = await browser.newPage();
+    await page.route(`${BENCH_ORIGIN}**`, (route) =>
+      route.request().url().endsWith(".js")
+        ? route.fulfill({ contentType: "text/javascript", body: code })
+        : route.fulfill({
+            contentType: "text/html",
+            body:
+              `<!doctype html><meta charset="utf-8"><script type="module">` +
+              `import * as bench from "./check-bench.js"; globalThis.quillmarCheckBench = bench;</script>`,
+          }),
+    );
+    await page.goto(BENCH_ORIGIN);
+    await page.waitForFunction(() => "quillmarCheckBench" in globalThis);
     return await runPhases(
       (expression) => page.evaluate(expression),
-      () => devtools.send("HeapProfiler.collectGarbage"),
+      () => page.evaluate("gc()"),
       round,
     );
   } finally {
-    await harness.close();
+    await browser.close();
   }
 }
 
@@ -137,12 +160,11 @@ function report(label, all) {
   if (!f.reference.identical) process.exitCode = 1;
 }
 
-async function pages(run) {
+async function pages(run, code) {
   const all = [];
   for (let round = 0; round < rounds; round++) all.push(await run(code, round));
   return all;
 }
 
-const code = await bundle();
-report("in the program's window (WebKit)", await pages(inProgram));
-report("in Chromium", await pages(inChromium));
+report("in the program's window (WebKit)", await pages(inProgram, await bundle("iife")));
+report("in Chromium", await pages(inChromium, await bundle("es")));
