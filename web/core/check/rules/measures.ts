@@ -48,7 +48,13 @@ export interface PageMeasures {
   readonly ratio: number;
 }
 
-/** The measures of a page with at least one panel that is not a void. */
+/**
+ * The measures of a page with at least one panel that is not a void.
+ *
+ * One loop over the panels, with no callback per panel: a work's first check
+ * runs this for every page before the engine has optimised it, and there
+ * each callback is one more function to compile and call.
+ */
 export function measurePage(
   sampling: SamplingPass,
   page: Pick<NemuPage, "page" | "panels">,
@@ -56,18 +62,49 @@ export function measurePage(
   paper: PaperGeometry,
   shotTable: ShotWidthTable,
 ): PageMeasures {
-  const panels = page.panels.filter((p) => !p.isVoid);
-  const voids = page.panels.filter((p) => p.isVoid).map((p) => p.poly);
-  const polys: Polygon[] = panels.map((p) => p.poly);
-  const extents = polys.map(extentOf);
-  const withBalloon = panels.map(hasBalloon);
-  const tilts = polys.map((poly) => edgeTiltsInOrder(poly, paper));
+  const panels: Panel[] = [];
+  const voids: Polygon[] = [];
+  const polys: Polygon[] = [];
+  const labels: string[] = [];
+  const extents: Extent[] = [];
+  const withBalloon: boolean[] = [];
+  const tilts: number[][] = [];
+  const sizes: (readonly [number, number])[] = [];
+  const bleeding: boolean[] = [];
+  // Candidates for a run are upright quads without balloons (a degenerate
+  // edge's tilt of 0 passes, as when it is left out).
+  const candidates: boolean[] = [];
+  let deform = 0;
+  for (let i = 0; i < page.panels.length; i++) {
+    const panel = page.panels[i]!;
+    if (panel.isVoid) {
+      voids.push(panel.poly);
+      continue;
+    }
+    const poly = panel.poly;
+    const extent = extentOf(poly);
+    const own = edgeTiltsInOrder(poly, paper);
+    // Not the negations of each other: a tilt that is not a number is neither.
+    let slanted = false;
+    let upright = true;
+    for (let k = 0; k < own.length; k++) {
+      if (own[k]! >= slantMinTilt) slanted = true;
+      if (!(own[k]! < slantMinTilt)) upright = false;
+    }
+    const balloon = hasBalloon(panel);
+    panels.push(panel);
+    polys.push(poly);
+    labels.push(panel.label);
+    extents.push(extent);
+    withBalloon.push(balloon);
+    tilts.push(own);
+    sizes.push(clippedSizeMmOf(extent, paper));
+    bleeding.push(bleedsOf(extent));
+    candidates.push(!balloon && poly.length === 4 && upright);
+    if (slanted) deform++;
+  }
   const ranks = stackRanks(panels);
   const sampled = sampling(polys, ranks, voids, paper);
-  // Candidates are upright quads (a degenerate edge's tilt of 0 passes, as when it is left out).
-  const candidates = polys.map(
-    (poly, i) => !withBalloon[i] && poly.length === 4 && tilts[i]!.every((t) => t < slantMinTilt),
-  );
   const runs = findRunsAmong(polys, candidates, paper);
   return {
     pageNo: page.page,
@@ -75,7 +112,7 @@ export function measurePage(
     paper,
     shotTable,
     panels,
-    labels: panels.map((p) => p.label),
+    labels,
     polys,
     extents,
     withBalloon,
@@ -86,9 +123,9 @@ export function measurePage(
     fullrun: longestFullWidthRun(extents),
     runs,
     exempt: new Set<number>(runs.flat()),
-    sizes: extents.map((e) => clippedSizeMmOf(e, paper)),
-    deform: tilts.filter((own) => own.some((t) => t >= slantMinTilt)).length,
-    bleeding: extents.map(bleedsOf),
+    sizes,
+    deform,
+    bleeding,
     ratio: largestToMedian(sampled.inside),
   };
 }
