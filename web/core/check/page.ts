@@ -44,11 +44,16 @@ export function checkPageWith(
   paper: PaperGeometry,
   shotTable: ShotWidthTable = shotMinWidthMm,
 ): PageReport {
-  if (!page.panels.some((p) => !p.isVoid)) return { page: page.page, issues: [], metrics: zeroMetrics };
+  if (!hasPanel(page)) return { page: page.page, issues: [], metrics: zeroMetrics };
   const measures = measurePage(sampling, page, direction, paper, shotTable);
   const issues: PageIssue[] = [];
   for (const rule of pageRules) rule(measures, issues);
   return { page: page.page, issues, metrics: metricsOf(measures) };
+}
+
+function hasPanel(page: CheckedPage): boolean {
+  for (let i = 0; i < page.panels.length; i++) if (!page.panels[i]!.isVoid) return true;
+  return false;
 }
 
 function metricsOf(m: PageMeasures): PageMetrics {
@@ -59,15 +64,19 @@ function metricsOf(m: PageMeasures): PageMetrics {
   }
   let layers = 0;
   for (let i = 0; i < m.panels.length; i++) layers += m.panels[i]!.layers?.length ?? 0;
+  let bleed = 0;
+  for (let i = 0; i < m.bleeding.length; i++) if (m.bleeding[i]) bleed++;
+  const runs: number[] = [];
+  for (let i = 0; i < m.runs.length; i++) runs.push(m.runs[i]!.length);
   return {
     panels: m.panels.length,
     tilted,
-    bleed: m.bleeding.filter(Boolean).length,
+    bleed,
     ratio: m.ratio,
     cov: m.coverage,
     fullrun: m.fullrun,
     deform: m.deform,
     layers,
-    runs: m.runs.map((run) => run.length),
+    runs,
   };
 }

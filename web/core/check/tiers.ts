@@ -20,7 +20,11 @@ export function groupTiers(polygons: readonly Polygon[]): TierCell[][] {
 
 /** The same from the polygons' extremes, for a caller that has them already. */
 export function groupTiersOf(extents: readonly Extent[]): TierCell[][] {
-  const cells: TierCell[] = extents.map((e, index) => ({ index, y0: e.minY, y1: e.maxY, x0: e.minX, x1: e.maxX }));
+  const cells: TierCell[] = [];
+  for (let index = 0; index < extents.length; index++) {
+    const e = extents[index]!;
+    cells.push({ index, y0: e.minY, y1: e.maxY, x0: e.minX, x1: e.maxX });
+  }
   // Array.prototype.sort is stable, so equal tops keep their list order.
   cells.sort((a, b) => (a.y0 < b.y0 ? -1 : a.y0 > b.y0 ? 1 : 0));
   const spans: { y0: number; y1: number }[] = [];
@@ -50,5 +54,8 @@ export function groupTiersOf(extents: readonly Extent[]): TierCell[][] {
 
 /** Number of cells of each tier, top to bottom. */
 export function tierShape(polygons: readonly Polygon[]): number[] {
-  return groupTiers(polygons).map((tier) => tier.length);
+  const tiers = groupTiers(polygons);
+  const counts: number[] = [];
+  for (let t = 0; t < tiers.length; t++) counts.push(tiers[t]!.length);
+  return counts;
 }

@@ -7,7 +7,7 @@
 
 import type { Direction, Nemu, NemuPage, PageSize } from "../nemu";
 import { paperFor } from "../paper";
-import { bleeds, clippedWidthShare, polygonArea, type PaperGeometry } from "./geometry";
+import { bleeds, clippedWidthShare, polygonArea, type PaperGeometry, type Polygon } from "./geometry";
 import type { CheckReport, Issue, PageReport, WorkIssue } from "./issues";
 import { checkPage, checkPageWith, type CheckedPage } from "./page";
 import type { SamplingPass } from "./sampling";
@@ -29,10 +29,15 @@ export interface CheckedWork {
 
 /** Whether the page ends on a full-width, bleeding panel that is also its largest. */
 export function isTemplateLastPanel(page: Pick<NemuPage, "panels">): boolean {
-  const polys = page.panels.map((p) => p.poly);
-  const last = polys[polys.length - 1];
-  if (!last) return false;
-  const largest = Math.max(...polys.map(polygonArea));
+  const panels = page.panels;
+  if (panels.length === 0) return false;
+  const last = panels[panels.length - 1]!.poly;
+  // The largest area, as Math.max gives it: not a number if any area is not.
+  let largest = -Infinity;
+  for (let i = 0; i < panels.length; i++) {
+    const area = polygonArea(panels[i]!.poly);
+    if (area > largest || Number.isNaN(area)) largest = area;
+  }
   return bleeds(last) && clippedWidthShare(last) >= fullWidthShare && polygonArea(last) === largest;
 }
 
@@ -102,7 +107,9 @@ function pageFacts(
   key: string,
 ): PageFacts {
   const measure = (): PageFacts => {
-    const shapeCounts = tierShape(page.panels.map((p) => p.poly));
+    const polys: Polygon[] = [];
+    for (let i = 0; i < page.panels.length; i++) polys.push(page.panels[i]!.poly);
+    const shapeCounts = tierShape(polys);
     return {
       report: sampling
         ? checkPageWith(sampling, page, direction, paper, shotTable)

@@ -12,14 +12,18 @@ export const junctionNotCrowded: PageRule = ({ polys, extents, paper }, issues) 
   if (crowded) issues.push({ code: "junction-crowded", at: crowded.at, corners: crowded.corners });
 };
 
+const increasing = (a: number, b: number) => a - b;
+
 /** Vertical cuts lined up across tiers, counted in pairs. */
 export const verticalCutsStaggered: PageRule = ({ extents }, issues) => {
-  const cuts = groupTiersOf(extents).map((tier) =>
-    tier
-      .map((cell) => cell.x0)
-      .sort((a, b) => a - b)
-      .slice(1),
-  );
+  // Each tier's left edges in increasing order, less the leftmost.
+  const tiers = groupTiersOf(extents);
+  const cuts: number[][] = [];
+  for (let t = 0; t < tiers.length; t++) {
+    const lefts: number[] = [];
+    for (const cell of tiers[t]!) lefts.push(cell.x0);
+    cuts.push(lefts.sort(increasing).slice(1));
+  }
   let pairs = 0;
   for (let i = 0; i < cuts.length; i++) {
     for (let j = i + 1; j < cuts.length; j++) {

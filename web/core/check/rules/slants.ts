@@ -34,7 +34,13 @@ export const slantsShared: PageRule = ({ deform, polys, tilts, labels, paper }, 
   const n = polys.length;
   // Edge k of a polygon runs from vertex k to the next.
   const after = (poly: Polygon, k: number): Point => poly[k + 1 === poly.length ? 0 : k + 1]!;
-  const lines = polys.map((poly) => poly.map((start, k) => lineThrough(start, after(poly, k), paper)));
+  const lines: (readonly [number, number, number])[][] = [];
+  for (let i = 0; i < n; i++) {
+    const poly = polys[i]!;
+    const own: (readonly [number, number, number])[] = [];
+    for (let k = 0; k < poly.length; k++) own.push(lineThrough(poly[k]!, after(poly, k), paper));
+    lines.push(own);
+  }
   const tame: boolean[] = [];
   for (let i = 0; i < n; i++) tame.push(isTame(polys[i]!));
   const shared = (i: number, k: number): boolean => {
