@@ -16,6 +16,8 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -92,15 +94,20 @@ void must(bool ok, const char* what) {
   }
 }
 
-void BM_Append(benchmark::State& state) {
-  const auto batch_size = static_cast<std::size_t>(state.range(0));
+// The first `count` events cut into batches of `batch_size`.
+std::vector<std::vector<EventRecord>> batches_of(std::size_t batch_size, std::size_t count) {
   const auto& all = events();
   std::vector<std::vector<EventRecord>> batches;
-  for (std::size_t at = 0; at < all.size(); at += batch_size) {
+  for (std::size_t at = 0; at < count; at += batch_size) {
     batches.emplace_back(
         all.begin() + static_cast<std::ptrdiff_t>(at),
-        all.begin() + static_cast<std::ptrdiff_t>(std::min(at + batch_size, all.size())));
+        all.begin() + static_cast<std::ptrdiff_t>(std::min(at + batch_size, count)));
   }
+  return batches;
+}
+
+void BM_Append(benchmark::State& state) {
+  const auto batches = batches_of(static_cast<std::size_t>(state.range(0)), kEvents);
   for (auto _ : state) {
     state.PauseTiming();
     {
@@ -196,23 +203,27 @@ const std::vector<std::string>& payload_texts() {
 // Plain SQLite with the same transactions as ours: one per batch of the same
 // size, each committed (and so synced) before the next begins. A batch of all
 // 10,000 rows is the bound for any batching: one transaction, one sync.
-void BM_BaselineInsertBatched(benchmark::State& state) {
-  const auto batch_size = static_cast<std::size_t>(state.range(0));
+void insert_batched(PlainDatabase& db, std::size_t batch_size, std::size_t count) {
   const auto& all = events();
   const auto& payloads = payload_texts();
+  for (std::size_t at = 0; at < count; at += batch_size) {
+    db.exec("BEGIN IMMEDIATE");
+    for (std::size_t i = at; i < std::min(at + batch_size, count); ++i) {
+      db.insert(all[i], payloads[i]);
+    }
+    db.exec("COMMIT");
+  }
+}
+
+void BM_BaselineInsertBatched(benchmark::State& state) {
+  const auto batch_size = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     {
       quillmar::testing::TempDir folder;
       PlainDatabase db(database_in(folder));
       state.ResumeTiming();
-      for (std::size_t at = 0; at < all.size(); at += batch_size) {
-        db.exec("BEGIN IMMEDIATE");
-        for (std::size_t i = at; i < std::min(at + batch_size, all.size()); ++i) {
-          db.insert(all[i], payloads[i]);
-        }
-        db.exec("COMMIT");
-      }
+      insert_batched(db, batch_size, kEvents);
       state.PauseTiming();
     }
     state.ResumeTiming();
@@ -297,26 +308,29 @@ class PlainSelect {
   sqlite3_stmt* select_ = nullptr;
 };
 
-void BM_BaselineSelect(benchmark::State& state) {
-  PlainSelect plain;
-  for (auto _ : state) {
-    sqlite3_stmt* select = plain.start();
-    std::size_t rows = 0;
-    std::size_t bytes = 0;
-    while (sqlite3_step(select) == SQLITE_ROW) {
-      ++rows;
-      for (int column = 0; column < 10; ++column) {
-        if (column == 4) {
-          bytes += static_cast<std::size_t>(sqlite3_column_int64(select, column));
-        } else {
-          sqlite3_column_text(select, column);
-          bytes += static_cast<std::size_t>(sqlite3_column_bytes(select, column));
-        }
+// Steps the raw select through every row, reading each column as text.
+void select_every_row(PlainSelect& plain) {
+  sqlite3_stmt* select = plain.start();
+  std::size_t rows = 0;
+  std::size_t bytes = 0;
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    ++rows;
+    for (int column = 0; column < 10; ++column) {
+      if (column == 4) {
+        bytes += static_cast<std::size_t>(sqlite3_column_int64(select, column));
+      } else {
+        sqlite3_column_text(select, column);
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes(select, column));
       }
     }
-    must(rows == kEvents, "select");
-    benchmark::DoNotOptimize(bytes);
   }
+  must(rows == kEvents, "select");
+  benchmark::DoNotOptimize(bytes);
+}
+
+void BM_BaselineSelect(benchmark::State& state) {
+  PlainSelect plain;
+  for (auto _ : state) select_every_row(plain);
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
@@ -415,6 +429,68 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   std::set<std::string> medians_;
 };
 
+// On a shared machine a side's own time drifts between runs by a third (the
+// disk's syncs even more), so medians taken minutes apart can pair a slow
+// baseline with a fast run of ours. Timing the two back to back, in
+// alternating order, and taking the median of each pair's ratio (baseline
+// time / ours) keeps both sides under the same conditions.
+template <typename Ours, typename Baseline>
+void print_paired(const char* label, int pairs, Ours&& ours, Baseline&& baseline,
+                  const char* goal) {
+  const auto seconds_of = [](auto&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> ratios;
+  for (int pair = 0; pair < pairs; ++pair) {
+    const bool baseline_first = pair % 2 == 0;
+    const double first = baseline_first ? seconds_of(baseline) : seconds_of(ours);
+    const double second = baseline_first ? seconds_of(ours) : seconds_of(baseline);
+    ratios.push_back(baseline_first ? first / second : second / first);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const auto at = [&](int quarter) {
+    return ratios[static_cast<std::size_t>(quarter * pairs / 4)];
+  };
+  std::printf("  %-34s %2d pairs: median ratio %.3f (quartiles %.3f-%.3f)%s\n", label, pairs, at(2),
+              at(1), at(3), goal);
+}
+
+void print_paired_figures() {
+  std::printf("\nTimed in pairs, back to back (ratio = baseline time / our time)\n");
+  for (const std::size_t size : {1, 10, 100}) {
+    // Batches of one sync per record: 1,000 records keep a pair near a second.
+    const std::size_t count = size == 1 ? 1000 : kEvents;
+    const auto batches = batches_of(size, count);
+    const std::string label =
+        "append " + std::to_string(count) + ", batches of " + std::to_string(size);
+    print_paired(
+        label.c_str(), 15,
+        [&] {
+          quillmar::testing::TempDir folder;
+          EventStore store = must_open(database_in(folder));
+          for (const auto& batch : batches) must(append_events(store, batch).ok(), "append");
+        },
+        [&] {
+          quillmar::testing::TempDir folder;
+          PlainDatabase db(database_in(folder));
+          insert_batched(db, size, count);
+        },
+        "   (goal >= 0.9)");
+  }
+  EventStore store = must_open(loaded_file());
+  PlainSelect plain;
+  print_paired(
+      "load as JSON text vs raw SELECT", 41,
+      [&] {
+        std::string text;
+        must(load_events_json(store, kWork, text).ok(), "load json");
+        benchmark::DoNotOptimize(text);
+      },
+      [&] { select_every_row(plain); }, "   (goal >= 0.6)");
+}
+
 }  // namespace
 }  // namespace quillmar::store
 
@@ -424,6 +500,7 @@ int main(int argc, char** argv) {
   quillmar::store::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_summary();
+  quillmar::store::print_paired_figures();
   benchmark::Shutdown();
   return 0;
 }
