@@ -91,10 +91,7 @@ const median = (values) => {
  */
 function withStarted(binary, args, extraEnv, measure) {
   const tree = tempTree("bench");
-  return withInspectedRun(
-    { binary, args: args(tree), env: programEnv(tree, extraEnv), url: PAGE },
-    measure,
-  );
+  return withInspectedRun({ binary, args: args(tree), env: programEnv(tree, extraEnv), url: PAGE }, measure);
 }
 
 /** Start, first paint and memory of one cold start. */
@@ -211,6 +208,14 @@ for (const [m, mode] of modes.entries()) {
       `ours/floor ${(os / fs).toFixed(3)} (goal <= 1.05); copy of our first screen ${ms(cs)}, ` +
       `copy/floor ${(cs / fs).toFixed(3)}`,
   );
+  // Each round starts the sides one after the other, so a round's own ratio
+  // shares that moment's load; the spawn-to-navigation time alone swings by
+  // half a second between rounds.
+  const perRound = o.map((r, i) => r.start / f[i].start).sort((a, b) => a - b);
+  console.log(
+    `    ours/floor within each round: median ${median(perRound).toFixed(3)} ` +
+      `(all rounds ${perRound.map((v) => v.toFixed(3)).join(", ")})`,
+  );
   const [od, fd] = [pick(o, "contentLoaded"), pick(f, "contentLoaded")];
   console.log(
     `  cold start to DOMContentLoaded (our modules run): ours ${ms(od)}, floor ${ms(fd)}, ` +
@@ -245,9 +250,7 @@ for (const [m, mode] of modes.entries()) {
     const last = runs[runs.length - 1].memory;
     console.log(
       `    ${side} by process (RSS/PSS MiB): ` +
-        last.processes
-          .map((p) => `${p.name} ${(p.rss / 1024).toFixed(1)}/${(p.pss / 1024).toFixed(1)}`)
-          .join(", "),
+        last.processes.map((p) => `${p.name} ${(p.rss / 1024).toFixed(1)}/${(p.pss / 1024).toFixed(1)}`).join(", "),
     );
   }
 }
