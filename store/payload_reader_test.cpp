@@ -222,9 +222,15 @@ TEST(AppendPayloadText, GivesTheWritersFormPassingOnTextAlreadyInIt) {
     std::string written;
   };
   const std::vector<Case> cases = {
-      // Already in the writer's form: passed on byte for byte.
+      // Already in the writer's form: passed on byte for byte where the fast
+      // parser is built in; without it every text is written from its value,
+      // and a number from its double.
       {R"({"a":[1,-2,0.5,1e+300,"x y"],"b":{"c":null,"d":true}})",
+#if QUILLMAR_HAVE_SIMDJSON
        R"({"a":[1,-2,0.5,1e+300,"x y"],"b":{"c":null,"d":true}})"},
+#else
+       R"({"a":[1,-2,0.5,1e300,"x y"],"b":{"c":null,"d":true}})"},
+#endif
       {R"("q\"b\\t\tn\nr\rf\fb\bu\u001f\u0000")", R"("q\"b\\t\tn\nr\rf\fb\bu\u001f\u0000")"},
       {"\"\u3042 \u2603\"", "\"\u3042 \u2603\""},
       // Anything else is rewritten from its value.
