@@ -30,6 +30,17 @@ function preloadLatinFace(): Plugin {
 
 export default defineConfig({
   plugins: [react(), preloadLatinFace()],
+  // The views are written against React's API and run on Preact's compatible
+  // runtime: React DOM alone was half of the first script, and the web view
+  // parses all of it before the page's first statement runs.
+  resolve: {
+    alias: [
+      { find: /^react-dom\/client$/, replacement: "preact/compat/client" },
+      { find: /^react-dom$/, replacement: "preact/compat" },
+      { find: /^react\/jsx-(dev-)?runtime$/, replacement: "preact/jsx-runtime" },
+      { find: /^react$/, replacement: "preact/compat" },
+    ],
+  },
   base: "./",
   build: {
     outDir: "dist",
@@ -42,6 +53,9 @@ export default defineConfig({
     // The property tests check hundreds of generated pages against the slow
     // reference; on a small, busy machine that takes far longer than the default.
     testTimeout: 60_000,
+    // Packages that import React are run through the aliases above too, so
+    // the tests render with the runtime the program ships.
+    server: { deps: { inline: [/@testing-library\/preact/, /react-markdown/] } },
     projects: [
       { extends: true, test: { name: "core", include: ["core/**/*.test.ts"], environment: "node" } },
       {

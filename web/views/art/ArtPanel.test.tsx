@@ -1,4 +1,4 @@
-import { act, fireEvent, screen } from "@testing-library/react";
+import { act, fireEvent, screen } from "@testing-library/preact";
 import { describe, expect, it } from "vitest";
 import { laidOutSamples } from "../../core/samples";
 import { settle } from "../../core/studio/testing/harness";

@@ -5,6 +5,10 @@ import { textOf } from "../../core/texts";
 import { isComposing, isSendKey, useStore } from "../kit";
 import { useLang } from "./lang";
 
+// The reason field takes the focus as it appears, so the reason can be typed
+// straight after the press that asked for it.
+const focusWhenShown = (field: HTMLInputElement | null) => field?.focus();
+
 /** One flagged issue of a page: reveal it on the page, fix it, or allow it with a reason. */
 export function IssueRow({ pageNo, issue, studio }: { pageNo: number; issue: Issue; studio: Studio }) {
   const lang = useLang();
@@ -41,7 +45,7 @@ export function IssueRow({ pageNo, issue, studio }: { pageNo: number; issue: Iss
       ) : asking ? (
         <div className="why">
           <input
-            autoFocus
+            ref={focusWhenShown}
             value={reason}
             placeholder={textOf("whyAllow", lang)}
             onChange={(e) => setReason(e.target.value)}

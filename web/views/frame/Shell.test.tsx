@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
 import { StrictMode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Issue } from "../../core/check";
@@ -214,7 +214,9 @@ describe("spot clearing", () => {
     expect(spot()).toBe(a!.id);
     let now = 0;
     const advance = (to: number) => {
-      act(() => vi.advanceTimersByTime(to - now));
+      act(() => {
+        vi.advanceTimersByTime(to - now);
+      });
       now = to;
     };
     for (const [at, label] of moves) {

@@ -1,6 +1,6 @@
 // Typing in the frame must not redraw the pages: only the composer's own
 // state changes, and every view reads the studio through selectors.
-import { act, screen } from "@testing-library/react";
+import { act, screen } from "@testing-library/preact";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fixedElementSize } from "../testing/pageFixtures";

@@ -1,4 +1,4 @@
-import { act, screen } from "@testing-library/react";
+import { act, screen } from "@testing-library/preact";
 import { describe, expect, it } from "vitest";
 import { renderWithStudio } from "../testing/renderWithStudio";
 import { guideTexts } from "./texts/guide";

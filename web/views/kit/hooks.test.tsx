@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { StrictMode, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createPlainStore } from "../../core/stores";
@@ -33,6 +33,7 @@ describe("useMount", () => {
     expect(start).toHaveBeenCalledTimes(1);
     expect(stop).not.toHaveBeenCalled();
     view.unmount();
+    await waitFor(() => expect(stop).toHaveBeenCalled());
     await flushMicrotasks();
     expect(stop).toHaveBeenCalledTimes(1);
   });

@@ -1,4 +1,4 @@
-import { act, fireEvent } from "@testing-library/react";
+import { act, fireEvent } from "@testing-library/preact";
 import { describe, expect, it } from "vitest";
 import { findLetter, type LetterRef } from "../../core/studio";
 import { settle } from "../../core/studio/testing/harness";
@@ -23,15 +23,15 @@ const recorded = async (app: ReturnType<typeof editor>["app"]) => {
 describe("the lettering editor", () => {
   it("sends nothing when the text is left unchanged", async () => {
     const { app } = editor();
-    fireEvent.focus(textarea());
-    fireEvent.blur(textarea());
+    fireEvent.focusIn(textarea());
+    fireEvent.focusOut(textarea());
     expect(await recorded(app)).toEqual([]);
   });
 
   it("records a new text on leaving the field", async () => {
     const { app } = editor();
     fireEvent.change(textarea(), { target: { value: "来た\nのか" } });
-    fireEvent.blur(textarea());
+    fireEvent.focusOut(textarea());
     expect(await recorded(app)).toEqual([
       ["speech_written", { pageNo: 1, label: "p1-2", index: 0, text: "来た\nのか" }],
     ]);
@@ -66,7 +66,7 @@ describe("the lettering editor", () => {
     fireEvent.change(textarea(), { target: { value: "打つぞ" } });
     // A pick on the page comes before the field's blur.
     act(() => app.studio.selectLetter(p11));
-    fireEvent.blur(textarea());
+    fireEvent.focusOut(textarea());
     expect(await recorded(app)).toEqual([["speech_written", { pageNo: 1, label: "p1-2", index: 0, text: "打つぞ" }]]);
     const nemu = app.studio.state.getState().nemu;
     expect(findLetter(nemu, p12)?.text).toBe("打つぞ");
@@ -76,7 +76,7 @@ describe("the lettering editor", () => {
   it("records a text left by a press on a list row once", async () => {
     const { app } = editor();
     fireEvent.change(textarea(), { target: { value: "一度だけ" } });
-    fireEvent.blur(textarea());
+    fireEvent.focusOut(textarea());
     fireEvent.click(document.querySelectorAll("button.flagrow")[0]!);
     expect((await recorded(app)).map(([type]) => type)).toEqual(["speech_written"]);
   });

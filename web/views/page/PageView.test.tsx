@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import { act, cleanup, fireEvent, render } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Issue } from "../../core/check";
 import type { Point } from "../../core/nemu";
@@ -158,7 +158,7 @@ describe("PageView", () => {
 });
 
 describe("letter drag", () => {
-  const balloonOf = (container: HTMLElement) => container.querySelector(".balloon") as HTMLElement;
+  const balloonOf = (container: Element) => container.querySelector(".balloon") as HTMLElement;
 
   function dragSetup(onMoveLetter: (ref: LetterRef, at: Point) => unknown = () => undefined) {
     const onPickLetter = vi.fn();

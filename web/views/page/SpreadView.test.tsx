@@ -1,4 +1,4 @@
-import { render } from "@testing-library/react";
+import { render } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { laidOutSamples } from "../../core/samples";
 import { fixedElementSize } from "../testing/pageFixtures";

@@ -1,4 +1,4 @@
-import { act, fireEvent, screen } from "@testing-library/react";
+import { act, fireEvent, screen } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { printCss, pressSheetFor } from "../../core/press";
 import { settle } from "../../core/studio/testing/harness";

@@ -1,5 +1,5 @@
 // Small pages and pointer helpers for the page renderer's view tests.
-import { fireEvent } from "@testing-library/react";
+import { fireEvent } from "@testing-library/preact";
 import type { Balloon, NemuPage, Panel, Point, SoundEffect } from "../../core/nemu";
 import { paperFor } from "../../core/paper";
 

@@ -1,7 +1,7 @@
 // Renders views over a real studio whose store and image generator the test
 // controls (the core's harness), with the guide chat and an update state
 // beside it, inside the locale the studio speaks.
-import { render, type RenderResult } from "@testing-library/react";
+import { render, type RenderResult } from "@testing-library/preact";
 import type { ReactElement } from "react";
 import { createGuideChat, type GuideChat } from "../../core/guide";
 import { createPlainStore } from "../../core/stores";

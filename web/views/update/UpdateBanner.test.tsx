@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { describe, expect, it, vi } from "vitest";
 import type { BridgeRequest } from "../../core/bridge";
 import { deferred, type Deferred } from "../../core/testing/deferred";
