@@ -10,7 +10,7 @@
 //     domContentLoadedEventStart). Fetching and parsing the script come
 //     before that moment; running it belongs to the next figure;
 //   - cold start to domContentLoadedEventStart, which comes once our module
-//     scripts have run (the studio built and the first render asked for);
+//     scripts have run (the studio built and rendered once into the page);
 //   - first script to first paint (the page's first-contentful-paint);
 //   - memory with the page loaded and painted (PSS of all processes, and RSS).
 // A third side shows what the document itself costs: the probe serving a
@@ -231,7 +231,7 @@ for (const [m, mode] of modes.entries()) {
   const step = (i) => ms(median(o.map((r) => r.steps[i])));
   console.log(
     `    ours from the page's arrival: script loaded and parsed ${step(0)}, its modules run ` +
-      `${step(1)}, studio created ${step(2)}, the rest until the event ${step(3)}`,
+      `${step(1)}, studio created ${step(2)}, its first render until the event ${step(3)}`,
   );
   console.log(
     `  first script to first paint: ours ${ms(op)}, floor ${ms(fp)}, copy ${ms(cp)} ` +
