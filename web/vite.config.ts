@@ -28,8 +28,21 @@ function preloadLatinFace(): Plugin {
   };
 }
 
+// A package importing React by a path the aliases below miss would bring all
+// of React DOM back into the first script without any other sign.
+function shipNoReact(): Plugin {
+  return {
+    name: "ship-no-react",
+    apply: "build",
+    generateBundle() {
+      const react = [...this.getModuleIds()].filter((id) => /[\\/]node_modules[\\/]react(-dom)?[\\/]/.test(id));
+      if (react.length > 0) this.error(`React itself was bundled: ${react.join(", ")}`);
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), preloadLatinFace()],
+  plugins: [react(), preloadLatinFace(), shipNoReact()],
   // The views are written against React's API and run on Preact's compatible
   // runtime: React DOM alone was half of the first script, and the web view
   // parses all of it before the page's first statement runs.
