@@ -55,6 +55,7 @@ describe("spreads of the works", () => {
     const drawn = await page.evaluate(() => {
       const spread = document.querySelector(".spread")!;
       const rect = (el: Element) => el.getBoundingClientRect();
+      const art = [...spread.querySelectorAll<HTMLImageElement>(".pclip .art")];
       return {
         html: spread.innerHTML,
         balloons: [...spread.querySelectorAll(".balloon")].map((b) => {
@@ -74,7 +75,9 @@ describe("spreads of the works", () => {
           mode: getComputedStyle(s).writingMode,
         })),
         panels: spread.querySelectorAll(".pwrap").length,
-        art: [...spread.querySelectorAll<HTMLImageElement>(".pclip .art")].map((img) => img.naturalWidth),
+        art: art.map((img) => img.naturalWidth),
+        // A press on a panel picks it; it never starts dragging the panel's picture away.
+        draggableArt: art.filter((img) => img.draggable).length,
         clips: [...spread.querySelectorAll<HTMLElement>(".pclip")].map((c) => getComputedStyle(c).clipPath),
       };
     });
@@ -96,6 +99,7 @@ describe("spreads of the works", () => {
     }
     expect(drawn.art).toHaveLength(drawn.panels);
     expect(drawn.art.every((w) => w > 0)).toBe(true);
+    expect(drawn.draggableArt).toBe(0);
     expect(drawn.clips.every((c) => c.startsWith("polygon("))).toBe(true);
     await page.locator(".spread").screenshot({ path: `${artifacts}page-chromium-${work}-${lang}.png` });
     expect(errors).toEqual([]);

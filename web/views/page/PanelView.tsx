@@ -72,7 +72,7 @@ export const PanelView = memo(function PanelView(props: PanelViewProps) {
       <div className="pclip" style={{ clipPath: clipPathText(plan.clip), opacity: plan.opacity ?? undefined }}>
         {plan.layers.map((layer) => (
           <div key={layer.idx} className={layerClass(layer)} style={rectStyle(layer.rect)}>
-            {layer.base && props.artUrl ? <img className="art" src={props.artUrl} alt="" draggable="false" /> : null}
+            {layer.base && props.artUrl ? <img className="art" src={props.artUrl} alt="" draggable={false} /> : null}
           </div>
         ))}
         {plan.layers.map((layer) =>

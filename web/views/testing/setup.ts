@@ -14,6 +14,24 @@ configure({
   },
 });
 
+// Preact sets a prop through the element's property when the element has one,
+// else as an attribute. Browsers give every element a boolean `draggable`
+// property that happy-dom lacks, so without this a view's draggable would take
+// another path in the tests than in the program.
+if (!("draggable" in HTMLElement.prototype)) {
+  Object.defineProperty(HTMLElement.prototype, "draggable", {
+    configurable: true,
+    get(this: HTMLElement) {
+      const set = this.getAttribute("draggable");
+      if (set === "true" || set === "false") return set === "true";
+      return this.localName === "img" || (this.localName === "a" && this.hasAttribute("href"));
+    },
+    set(this: HTMLElement, value: unknown) {
+      this.setAttribute("draggable", value ? "true" : "false");
+    },
+  });
+}
+
 afterEach(() => {
   cleanup();
 });
