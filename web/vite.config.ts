@@ -68,7 +68,7 @@ export default defineConfig({
     testTimeout: 60_000,
     // Packages that import React are run through the aliases above too, so
     // the tests render with the runtime the program ships.
-    server: { deps: { inline: [/@testing-library\/preact/, /react-markdown/] } },
+    server: { deps: { inline: [/@testing-library\/preact/, /react-markdown/, /lucide-react/] } },
     projects: [
       { extends: true, test: { name: "core", include: ["core/**/*.test.ts"], environment: "node" } },
       {
@@ -79,6 +79,10 @@ export default defineConfig({
           environment: "happy-dom",
           setupFiles: ["views/testing/setup.ts"],
         },
+        // Packages resolve to the entries the page's build takes: lucide-react
+        // would otherwise give Node its CommonJS entry, which requires React
+        // itself and bypasses the aliases.
+        resolve: { conditions: ["module", "browser", "development|production"] },
       },
     ],
   },

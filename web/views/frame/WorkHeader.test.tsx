@@ -104,6 +104,18 @@ describe("the header's controls", () => {
     expect(q(".work-sub").textContent).toMatch(/ \/ 4 pages \/ \d+ panels$/);
   });
 
+  it("draws its icons as SVG with their stroke, hidden from screen readers", () => {
+    renderShell();
+    const icons = [...document.querySelectorAll(".work-header button > *:not(span)")];
+    expect(icons.length).toBeGreaterThanOrEqual(3);
+    for (const icon of icons) {
+      expect(icon.namespaceURI).toBe("http://www.w3.org/2000/svg");
+      expect(icon.localName).toBe("svg");
+      expect(icon.getAttribute("stroke-width")).toBe("2");
+      expect(icon.getAttribute("aria-hidden")).toBe("true");
+    }
+  });
+
   it("opens the reader", async () => {
     const { app } = renderShell();
     await settle();
