@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "config/assets.h"
@@ -44,6 +46,15 @@ Bytes read_file(const fs::path& path) {
 }
 
 void write_file(const fs::path& path, const std::string& text) {
+  // An unchanged source keeps its time stamp, so the build (which re-reads
+  // the output's time after this runs) compiles and links nothing again.
+  std::error_code error;
+  if (fs::file_size(path, error) == text.size() && !error) {
+    const Bytes existing = read_file(path);
+    if (std::memcmp(existing.data(), text.data(), text.size()) == 0) {
+      return;
+    }
+  }
   // Written aside and renamed, so a failed run never leaves half a source.
   const fs::path temporary = path.string() + ".tmp";
   {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,30 @@ TEST_F(EmbedGenTest, ListsNestedFilesInPathOrderWithEscapedNames) {
   ASSERT_NE(z, std::string::npos) << out;
   EXPECT_LT(w, z);
   EXPECT_EQ(out.find("HashKind::kScript", z + 1), std::string::npos) << "more hashes than scripts";
+}
+
+// The build re-reads the output's time after the generator runs: a source
+// rewritten with the same bytes would still recompile and relink the program.
+TEST_F(EmbedGenTest, LeavesAnUnchangedOutputUntouchedAndRewritesAChangedOne) {
+  write_text(root_ / "dist/index.html", "<!doctype html>");
+  write_text(root_ / "dist/assets/main.js", "one");
+  const fs::path out = root_ / "out.cpp";
+  ASSERT_EQ(run_generator("page", root_ / "dist", out).status, 0);
+  const std::string first = read_text(out);
+  const fs::file_time_type long_ago = fs::last_write_time(out) - std::chrono::hours(24);
+  fs::last_write_time(out, long_ago);
+
+  const GeneratorRun same = run_generator("page", root_ / "dist", out);
+  ASSERT_EQ(same.status, 0) << same.output;
+  EXPECT_EQ(fs::last_write_time(out), long_ago) << "equal output was written again";
+  EXPECT_EQ(read_text(out), first);
+
+  write_text(root_ / "dist/assets/main.js", "two");
+  const GeneratorRun changed = run_generator("page", root_ / "dist", out);
+  ASSERT_EQ(changed.status, 0) << changed.output;
+  EXPECT_GT(fs::last_write_time(out), long_ago);
+  EXPECT_NE(read_text(out), first);
+  EXPECT_FALSE(fs::exists(root_ / "out.cpp.tmp"));
 }
 
 TEST_F(EmbedGenTest, IconNeedsAPng) {
