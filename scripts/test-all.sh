@@ -27,7 +27,9 @@ echo "== page: in a real browser (Chromium)"
 (cd web && npm run --silent test:browser)
 
 echo "== desktop program: release build"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_TESTS=OFF -DQUILLMAR_BENCHMARKS=OFF >/dev/null
+# With the test variants of the program that the update's checks install.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_TESTS=OFF -DQUILLMAR_BENCHMARKS=OFF \
+  -DQUILLMAR_TEST_PROGRAMS=ON >/dev/null
 cmake --build build/release -j "$jobs"
 
 echo "== desktop program: end to end under Xvfb (WebKitWebDriver)"
