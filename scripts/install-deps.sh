@@ -21,9 +21,15 @@ debian_packages=(
 command -v node >/dev/null || debian_packages+=(nodejs)
 command -v npm >/dev/null || debian_packages+=(npm)
 
+# One query for all of them: the run command passes through here on every start.
+declare -A installed=()
+while IFS= read -r p; do
+  installed["$p"]=1
+done < <(dpkg-query -W -f='${Status}\t${Package}\n' "${debian_packages[@]}" 2>/dev/null |
+  sed -n 's/^install ok installed\t//p')
 missing=()
 for p in "${debian_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   sudo_cmd=""
@@ -33,14 +39,13 @@ if ((${#missing[@]})); then
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The page's build tools need npm 11; some machines start with an older one.
-if [ "$(npm --version | cut -d. -f1)" -lt 11 ]; then
-  npm install -g --no-audit --no-fund npm@11
-fi
-
 cd "$here/web"
 stamp="node_modules/.quillmar-lock"
 if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
+  # The page's build tools need npm 11; some machines start with an older one.
+  if [ "$(npm --version | cut -d. -f1)" -lt 11 ]; then
+    npm install -g --no-audit --no-fund npm@11
+  fi
   npm ci --no-audit --no-fund
   cp package-lock.json "$stamp"
 fi

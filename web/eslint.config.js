@@ -147,5 +147,5 @@ export default defineConfig([
       ],
     },
   },
-  { files: ["*.js", "*.config.ts"], languageOptions: { globals: { ...globals.node } } },
+  { files: ["*.js", "*.config.ts", "tools/**"], languageOptions: { globals: { ...globals.node } } },
 ]);

@@ -71,6 +71,7 @@ export default defineConfig({
     server: { deps: { inline: [/@testing-library\/preact/, /react-markdown/, /lucide-react/] } },
     projects: [
       { extends: true, test: { name: "core", include: ["core/**/*.test.ts"], environment: "node" } },
+      { extends: true, test: { name: "tools", include: ["tools/**/*.test.ts"], environment: "node" } },
       {
         extends: true,
         test: {
