@@ -43,6 +43,14 @@ if [ ! -x "$program" ]; then
   exit 2
 fi
 
+# The update's checks install the test variants built beside the program. The
+# run command links the program alone, so in a build folder that has them,
+# bring them up to date with the program's sources first.
+build_dir="$(dirname "$(dirname "$program")")"
+if [ "$mode" = checks ] && grep -qsx 'QUILLMAR_TEST_PROGRAMS:BOOL=ON' "$build_dir/CMakeCache.txt"; then
+  cmake --build "$build_dir" -j "$(nproc)" --target quillmar_test_old quillmar_test_new >/dev/null
+fi
+
 display_file="$(mktemp)"
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 xvfb_pid=$!
