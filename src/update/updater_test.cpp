@@ -37,14 +37,6 @@ Release release_at(const std::string& url, std::string signature,
                  .signature = std::move(signature)};
 }
 
-// A signature as the release script makes it, naming `version` for this
-// system and architecture.
-std::string release_signature(const TestSigner& signer, std::string_view archive,
-                              const std::string& version = "0.1.3") {
-  return signer.sign(bytes_of(archive), testing::SignatureForm::kPrehashed,
-                     "quillmar " + version + " linux " + std::string(build_arch()));
-}
-
 TEST(UpdaterCheck, AsksTheTemplateWithThisSystemAndReadsTheAnswer) {
   const TestSigner signer;
   std::string asked;
@@ -134,7 +126,7 @@ TEST(UpdaterDownload, ReportsProgressWithAndWithoutALength) {
     LoopbackServer::respond(fd, 200, archive, length);
   });
   const Updater updater(settings_for(server, signer), platform::make_http_client());
-  const auto signature = release_signature(signer, archive);
+  const auto signature = signer.sign_release(bytes_of(archive));
   for (const auto& [announced, expected_start] :
        {std::pair{Length::kExact, std::to_string(archive.size())},
         std::pair{Length::kNone, std::string("-")}}) {
@@ -174,7 +166,7 @@ TEST(UpdaterDownload, RejectsWhatDoesNotCheckOrDoesNotArriveWhole) {
       {"wrong key id", Length::kExact, stranger.sign(bytes_of(archive)), "鍵 ID", true},
       {"signature over other bytes", Length::kExact, signer.sign(bytes_of("other")), "合いません",
        true},
-      {"truncated download", Length::kCutShort, release_signature(signer, archive), "ダウンロード",
+      {"truncated download", Length::kCutShort, signer.sign_release(bytes_of(archive)), "ダウンロード",
        false},
   };
   for (const auto& c : cases) {
@@ -202,7 +194,7 @@ TEST(UpdaterDownload, TakesOnlyTheReleaseItsSignatureNames) {
   const auto signed_as = [&](const std::string& comment) {
     return signer.sign(bytes_of(archive), testing::SignatureForm::kPrehashed, comment);
   };
-  std::string altered = release_signature(signer, archive, "0.1.1");
+  std::string altered = signer.sign_release(bytes_of(archive), "0.1.1");
   altered.replace(altered.find("0.1.1"), 5, "0.1.3");
 
   const struct {
@@ -211,15 +203,15 @@ TEST(UpdaterDownload, TakesOnlyTheReleaseItsSignatureNames) {
     std::string signature;
     std::string why;  // empty: taken
   } cases[] = {
-      {"the release as signed", "0.1.3", release_signature(signer, archive), ""},
-      {"an older release offered as newer", "0.1.3", release_signature(signer, archive, "0.1.1"),
+      {"the release as signed", "0.1.3", signer.sign_release(bytes_of(archive)), ""},
+      {"an older release offered as newer", "0.1.3", signer.sign_release(bytes_of(archive), "0.1.1"),
        "署名された版 0.1.1 は更新サーバーが示した版 0.1.3 と違います"},
       {"another architecture", "0.1.3", signed_as("quillmar 0.1.3 linux " + other_arch),
        "linux " + other_arch + " 用"},
       {"another system", "0.1.3", signed_as("quillmar 0.1.3 windows " + arch), "windows"},
-      {"the running version", "0.1.2", release_signature(signer, archive, "0.1.2"),
+      {"the running version", "0.1.2", signer.sign_release(bytes_of(archive), "0.1.2"),
        "新しくありません"},
-      {"an older version", "0.1.1", release_signature(signer, archive, "0.1.1"),
+      {"an older version", "0.1.1", signer.sign_release(bytes_of(archive), "0.1.1"),
        "新しくありません"},
       {"no release named", "0.1.3", signer.sign(bytes_of(archive)), "記されていません"},
       {"more after the architecture", "0.1.3", signed_as("quillmar 0.1.3 linux " + arch + " x"),
