@@ -35,16 +35,18 @@ const machine = { x64: "x86_64", arm64: "aarch64" }[arch()] ?? arch();
 
 const { check, finish } = checkRunner("update");
 
-// The release: the new program in an archive, signed with this run's key.
+// The release: the new program in an archive, signed with this run's key
+// under the trusted comment the release script writes.
 const keys = tempTree("update-keys");
 const at = (name) => join(keys.root, name);
 execFileSync("minisign", ["-G", "-W", "-p", at("key.pub"), "-s", at("key.sec")]);
 mkdirSync(at("stage"));
 copyFileSync(newProgram, at("stage/quillmar"));
 execFileSync("tar", ["-czf", at("release.tar.gz"), "-C", at("stage"), "quillmar"]);
-execFileSync("minisign", ["-S", "-s", at("key.sec"), "-m", at("release.tar.gz"), "-t", "quillmar 0.1.3"]);
+const comment = `quillmar 0.1.3 linux ${machine}`;
+execFileSync("minisign", ["-S", "-s", at("key.sec"), "-m", at("release.tar.gz"), "-t", comment]);
 writeFileSync(at("other"), "some other release");
-execFileSync("minisign", ["-S", "-s", at("key.sec"), "-m", at("other"), "-t", "quillmar 0.1.3"]);
+execFileSync("minisign", ["-S", "-s", at("key.sec"), "-m", at("other"), "-t", comment]);
 const archive = readFileSync(at("release.tar.gz"));
 const signatures = {
   good: readFileSync(at("release.tar.gz.minisig")).toString("base64"),
