@@ -92,14 +92,13 @@ class UpdaterFacilityTest : public ::testing::Test {
              const std::string& signed_version = "0.1.3") {
     server_.archive = update::testing::release_archive(program);
     const std::string signed_bytes = signature_over.empty() ? server_.archive : signature_over;
-    server_.answer =
-        json{{"version", "0.1.3"},
-             {"notes", "fixes"},
-             {"pub_date", "2026-12-14T12:00:00Z"},
-             {"url", server_.loopback.url("/release.tar.gz")},
-             {"signature", update::testing::to_base64(
-                               signer_.sign_release(bytes_of(signed_bytes), signed_version))}}
-            .dump();
+    server_.answer = json{{"version", "0.1.3"},
+                          {"notes", "fixes"},
+                          {"pub_date", "2026-12-14T12:00:00Z"},
+                          {"url", server_.loopback.url("/release.tar.gz")},
+                          {"signature", update::testing::to_base64(signer_.sign_release(
+                                            bytes_of(signed_bytes), signed_version))}}
+                         .dump();
   }
 
   // Calls `command` and pumps the main thread until it is answered.

@@ -29,8 +29,7 @@ UpdaterSettings settings_for(const LoopbackServer& server, const TestSigner& sig
                          .inactivity = std::chrono::seconds(5)};
 }
 
-Release release_at(const std::string& url, std::string signature,
-                   std::string version = "0.1.3") {
+Release release_at(const std::string& url, std::string signature, std::string version = "0.1.3") {
   return Release{.version = std::move(version),
                  .current_version = "0.1.2",
                  .url = url,
@@ -166,8 +165,8 @@ TEST(UpdaterDownload, RejectsWhatDoesNotCheckOrDoesNotArriveWhole) {
       {"wrong key id", Length::kExact, stranger.sign(bytes_of(archive)), "鍵 ID", true},
       {"signature over other bytes", Length::kExact, signer.sign(bytes_of("other")), "合いません",
        true},
-      {"truncated download", Length::kCutShort, signer.sign_release(bytes_of(archive)), "ダウンロード",
-       false},
+      {"truncated download", Length::kCutShort, signer.sign_release(bytes_of(archive)),
+       "ダウンロード", false},
   };
   for (const auto& c : cases) {
     length = c.length;
@@ -204,7 +203,8 @@ TEST(UpdaterDownload, TakesOnlyTheReleaseItsSignatureNames) {
     std::string why;  // empty: taken
   } cases[] = {
       {"the release as signed", "0.1.3", signer.sign_release(bytes_of(archive)), ""},
-      {"an older release offered as newer", "0.1.3", signer.sign_release(bytes_of(archive), "0.1.1"),
+      {"an older release offered as newer", "0.1.3",
+       signer.sign_release(bytes_of(archive), "0.1.1"),
        "署名された版 0.1.1 は更新サーバーが示した版 0.1.3 と違います"},
       {"another architecture", "0.1.3", signed_as("quillmar 0.1.3 linux " + other_arch),
        "linux " + other_arch + " 用"},

@@ -98,8 +98,9 @@ class LoopbackServer {
   // as a server stalling a download would: each byte resets an inactivity
   // limit. Ends early when the client has gone.
   static void trickle(int fd, std::size_t length, std::chrono::milliseconds every) {
-    const std::string head = "HTTP/1.1 200 X\r\nConnection: close\r\nContent-Length: " +
-                             std::to_string(length) + "\r\n\r\n";
+    const std::string head =
+        "HTTP/1.1 200 X\r\nConnection: close\r\nContent-Length: " + std::to_string(length) +
+        "\r\n\r\n";
     if (!send_all(fd, head)) return;
     for (std::size_t sent = 0; sent < length; ++sent) {
       if (!send_all(fd, "q")) return;
