@@ -47,14 +47,16 @@ class Alarm {
   std::thread thread_;
 };
 
-std::string duration_text(std::chrono::milliseconds limit) {
-  if (limit % std::chrono::minutes(1) == std::chrono::milliseconds(0)) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::minutes>(limit).count()) + " 分";
-  }
-  return std::to_string(limit.count()) + " ms";
-}
-
 }  // namespace
+
+std::string deadline_failure(std::chrono::milliseconds deadline) {
+  const std::string within =
+      deadline % std::chrono::minutes(1) == std::chrono::milliseconds(0)
+          ? std::to_string(std::chrono::duration_cast<std::chrono::minutes>(deadline).count()) +
+                " 分以内"
+          : std::to_string(deadline.count()) + " ms 以内";
+  return "更新のダウンロードが " + within + "に終わりませんでした";
+}
 
 Updater::Updater(UpdaterSettings settings, std::shared_ptr<platform::HttpClient> http)
     : settings_(std::move(settings)), http_(std::move(http)) {}
@@ -146,10 +148,7 @@ Result<ReleaseBytes, std::string> Updater::download(
         return true;
       });
   if (cancel) cancel->clear();
-  if (deadline.end()) {
-    return Err("更新のダウンロードが " + duration_text(settings_.download_deadline) +
-               " 以内に終わりませんでした");
-  }
+  if (deadline.end()) return Err(deadline_failure(settings_.download_deadline));
   if (!refused.empty()) return Err(refused);
   if (!fetched) return Err("更新をダウンロードできませんでした: " + fetched.error());
   if (status != 200) {

@@ -28,6 +28,9 @@ namespace quillmar::update {
 // sit out and try again after.
 inline constexpr std::chrono::minutes kDownloadDeadline{30};
 
+// What a download that has not ended within `deadline` fails with.
+std::string deadline_failure(std::chrono::milliseconds deadline);
+
 struct UpdaterSettings {
   std::string endpoint_template;
   std::string pubkey;  // base64 of the minisign public key file

@@ -252,5 +252,12 @@ TEST(UpdaterDownload, EndsADownloadThatTricklesPastItsDeadline) {
   EXPECT_GT(events.received, 0u);
 }
 
+TEST(UpdaterDownload, NamesItsDeadlineInTheFailure) {
+  EXPECT_EQ(deadline_failure(kDownloadDeadline),
+            "更新のダウンロードが 30 分以内に終わりませんでした");
+  EXPECT_EQ(deadline_failure(std::chrono::milliseconds(1500)),
+            "更新のダウンロードが 1500 ms 以内に終わりませんでした");
+}
+
 }  // namespace
 }  // namespace quillmar::update
