@@ -81,8 +81,7 @@ class TestSigner {
   // `version` for this system and architecture.
   std::string sign_release(std::span<const std::uint8_t> bytes,
                            std::string_view version = "0.1.3") const {
-    return sign(bytes, SignatureForm::kPrehashed,
-                "quillmar " + std::string(version) + " linux " + std::string(build_arch()));
+    return sign(bytes, SignatureForm::kPrehashed, release_comment(version, kTarget, build_arch()));
   }
 
  private:
