@@ -52,6 +52,13 @@ lintian --fail-on error --tag-display-limit 0 "$deb" || {
 
 echo "== portable release"
 minisign -V -p "$work/test.pub" -m "$archive" -x "$archive.minisig"
+# The updater takes an archive only when this signed comment names the
+# offered version, its system and its architecture.
+comment="quillmar $(node -p 'require("./web/package.json").version') linux $(uname -m)"
+sed -n 3p "$archive.minisig" | grep -qxF "trusted comment: $comment" || {
+  echo "check-package: the signature's trusted comment is not \"$comment\"" >&2
+  exit 1
+}
 tar -tzf "$archive" | grep -qx quillmar
 node -e '
   const a = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));

@@ -8,7 +8,7 @@
 
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
-import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { arch } from "node:os";
 import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
@@ -35,26 +35,39 @@ const machine = { x64: "x86_64", arm64: "aarch64" }[arch()] ?? arch();
 
 const { check, finish } = checkRunner("update");
 
-// The release: the new program in an archive, signed with this run's key.
+// The release: the new program in an archive, signed with this run's key
+// under the trusted comment the release script writes.
 const keys = tempTree("update-keys");
 const at = (name) => join(keys.root, name);
 execFileSync("minisign", ["-G", "-W", "-p", at("key.pub"), "-s", at("key.sec")]);
 mkdirSync(at("stage"));
 copyFileSync(newProgram, at("stage/quillmar"));
 execFileSync("tar", ["-czf", at("release.tar.gz"), "-C", at("stage"), "quillmar"]);
-execFileSync("minisign", ["-S", "-s", at("key.sec"), "-m", at("release.tar.gz"), "-t", "quillmar 0.1.3"]);
+const comment = `quillmar 0.1.3 linux ${machine}`;
+execFileSync("minisign", ["-S", "-s", at("key.sec"), "-m", at("release.tar.gz"), "-t", comment]);
 writeFileSync(at("other"), "some other release");
-execFileSync("minisign", ["-S", "-s", at("key.sec"), "-m", at("other"), "-t", "quillmar 0.1.3"]);
+execFileSync("minisign", ["-S", "-s", at("key.sec"), "-m", at("other"), "-t", comment]);
 const archive = readFileSync(at("release.tar.gz"));
+// The running version's own release, correctly signed as what it is, which
+// a hostile server offers as 0.1.3.
+mkdirSync(at("old-stage"));
+copyFileSync(oldProgram, at("old-stage/quillmar"));
+execFileSync("tar", ["-czf", at("old.tar.gz"), "-C", at("old-stage"), "quillmar"]);
+execFileSync("minisign", ["-S", "-s", at("key.sec"), "-m", at("old.tar.gz"), "-t", `quillmar 0.1.2 linux ${machine}`]);
+const archives = { good: archive, old: readFileSync(at("old.tar.gz")) };
 const signatures = {
   good: readFileSync(at("release.tar.gz.minisig")).toString("base64"),
   bad: readFileSync(at("other.minisig")).toString("base64"),
+  old: readFileSync(at("old.tar.gz.minisig")).toString("base64"),
 };
 const pubkey = readFileSync(at("key.pub")).toString("base64");
 
 // The update server: the archive goes out in pieces with pauses, so the
-// banner has time to show the download's percentage.
+// banner has time to show the download's percentage; trickling, it goes out
+// one byte every half second, as a stalling server would send it.
 let signature = signatures.good;
+let served = archives.good;
+let trickle = false;
 let asked = [];
 const server = createServer((request, response) => {
   asked.push(request.url);
@@ -72,15 +85,17 @@ const server = createServer((request, response) => {
     );
     return;
   }
-  response.writeHead(200, { "content-length": archive.length });
-  const pieces = 40;
-  const size = Math.ceil(archive.length / pieces);
+  const body = served;
+  response.writeHead(200, { "content-length": body.length });
+  const size = trickle ? 1 : Math.ceil(body.length / 40);
   let sent = 0;
+  let timer;
+  response.on("close", () => clearTimeout(timer));
   const next = () => {
-    if (sent >= archive.length) return response.end();
-    response.write(archive.subarray(sent, sent + size));
+    if (sent >= body.length) return response.end();
+    response.write(body.subarray(sent, sent + size));
     sent += size;
-    setTimeout(next, 100);
+    timer = setTimeout(next, trickle ? 500 : 100);
   };
   next();
 });
@@ -88,7 +103,7 @@ await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const endpoint = `http://127.0.0.1:${server.address().port}/api/app/update/{{target}}/{{arch}}/{{current_version}}`;
 
 /** A writable folder holding the old program, and the log of its starts. */
-function installedCopy(label) {
+function installedCopy(label, extraEnv = {}) {
   const tree = tempTree(label);
   const program = join(tree.root, "app", "quillmar");
   mkdirSync(join(tree.root, "app"));
@@ -99,6 +114,7 @@ function installedCopy(label) {
     QUILLMAR_TEST_UPDATE_ENDPOINT: endpoint,
     QUILLMAR_TEST_UPDATE_PUBKEY: pubkey,
     QUILLMAR_TEST_STARTED_LOG: log,
+    ...extraEnv,
   });
   const starts = () =>
     existsSync(log)
@@ -107,7 +123,8 @@ function installedCopy(label) {
           .filter(Boolean)
           .map((line) => line.split(" "))
       : [];
-  return { program, env, starts };
+  const folder = () => readdirSync(join(tree.root, "app"));
+  return { program, env, starts, folder };
 }
 
 async function screenshot(session, name) {
@@ -131,6 +148,25 @@ async function offeredBanner(session) {
     const state = await session.execute(bannerState);
     return state && !state.disabled ? state : null;
   }, 30000);
+}
+
+/** Presses the banner's install button and waits for the failure it shows, with the button offered again. */
+async function failedInstall(session) {
+  await session.execute(`document.querySelector(".qz-update-banner button").click();`);
+  const failed = await waitFor(async () => {
+    const state = await session.execute(bannerState);
+    return state?.error ? state : null;
+  }, 60000);
+  assert.ok(failed, "no failure shown in the banner");
+  assert.equal(failed.disabled, false, "the install button is not offered again");
+  return failed;
+}
+
+/** The old program still in place and running, and nothing written beside it. */
+function assertUntouched(copy) {
+  assert.deepEqual(copy.starts().map(([version]) => version), ["0.1.2"]);
+  assert.deepEqual(copy.folder(), ["quillmar"], "something was written beside the program");
+  assert.ok(readFileSync(copy.program).equals(readFileSync(oldProgram)), "the old program was changed");
 }
 
 const processes = [];
@@ -180,22 +216,67 @@ try {
     try {
       const session = await driver.newSession(copy.program);
       await offeredBanner(session);
-      await session.execute(`document.querySelector(".qz-update-banner button").click();`);
-      const failed = await waitFor(async () => {
-        const state = await session.execute(bannerState);
-        return state?.error ? state : null;
-      }, 60000);
+      const failed = await failedInstall(session);
       assert.match(failed.error, /^(更新に失敗しました|Update failed)/);
       assert.match(failed.error, /署名/);
-      assert.equal(failed.disabled, false, "the install button is not offered again");
       await screenshot(session, "update-bad-signature.png");
       await sleep(500);
-      assert.deepEqual(copy.starts().map(([version]) => version), ["0.1.2"]);
-      assert.ok(readFileSync(copy.program).equals(readFileSync(oldProgram)), "the old program was changed");
+      assertUntouched(copy);
       const version = await session.invoke("plugin:app|version", {});
       assert.deepEqual(version, { ok: "0.1.2" });
       await session.close();
     } finally {
+      driver.stop();
+    }
+  });
+
+  await check("a correctly signed older release offered as 0.1.3 is refused and nothing is written", async () => {
+    const copy = installedCopy("update-downgrade");
+    signature = signatures.old;
+    served = archives.old;
+    const driver = await Driver.start(copy.env);
+    try {
+      const session = await driver.newSession(copy.program);
+      await offeredBanner(session);
+      const failed = await failedInstall(session);
+      assert.match(failed.error, /署名された版 0\.1\.2 は更新サーバーが示した版 0\.1\.3 と違います/);
+      await screenshot(session, "update-downgrade-refused.png");
+      await sleep(500);
+      assertUntouched(copy);
+      await session.close();
+    } finally {
+      driver.stop();
+      served = archives.good;
+    }
+  });
+
+  await check("a download trickling past its deadline fails in the banner, and trying again installs", async () => {
+    const copy = installedCopy("update-trickle", {
+      QUILLMAR_TEST_UPDATE_DEADLINE_MS: "8000",
+    });
+    signature = signatures.good;
+    trickle = true;
+    const driver = await Driver.start(copy.env);
+    try {
+      const session = await driver.newSession(copy.program);
+      await offeredBanner(session);
+      const began = Date.now();
+      const failed = await failedInstall(session);
+      const took = Date.now() - began;
+      console.log(`update.e2e: the trickling download failed after ${took} ms`);
+      assert.match(failed.error, /更新のダウンロードが 8000 ms 以内に終わりませんでした/);
+      await screenshot(session, "update-deadline-failed.png");
+      assertUntouched(copy);
+
+      trickle = false;
+      await session.execute(`document.querySelector(".qz-update-banner button").click();`);
+      const again = await waitFor(() => copy.starts().some(([version]) => version === "0.1.3"), 60000);
+      assert.ok(again, "trying again did not install and restart as 0.1.3");
+      const restarted = copy.starts().find(([version]) => version === "0.1.3");
+      processes.push(Number(restarted[1]));
+      assert.ok(readFileSync(copy.program).equals(readFileSync(newProgram)), "the new program is not in place");
+    } finally {
+      trickle = false;
       driver.stop();
     }
   });

@@ -144,15 +144,19 @@ void apply_test_setup(config::AppContext& context, const TestUpdateSetup& setup)
 std::shared_ptr<UpdaterFacility> make_updater(const config::AppContext& context,
                                               const std::filesystem::path& program,
                                               const app_state::AppHandle& app,
-                                              platform::DesktopShell& desktop, bool test_setup) {
+                                              platform::DesktopShell& desktop,
+                                              const std::optional<TestUpdateSetup>& test_setup) {
   const config::UpdaterConfig& config = context.config.updater;
   update::UpdaterSettings settings{
       .endpoint_template = config.endpoints.empty() ? "" : config.endpoints.front(),
       .pubkey = config.pubkey,
       .current_version = context.config.version,
       .user_agent = context.config.product_name + "/" + context.config.version,
-      .allow_loopback_http = test_setup,
+      .allow_loopback_http = test_setup.has_value(),
   };
+  if (test_setup && test_setup->download_deadline) {
+    settings.download_deadline = *test_setup->download_deadline;
+  }
   auto updater =
       std::make_shared<update::Updater>(std::move(settings), platform::make_http_client());
   return UpdaterFacility::make(std::move(updater), program,
@@ -196,7 +200,7 @@ int run(int argc, char** argv, const std::optional<TestUpdateSetup>& test_setup)
                           restart = true;
                           desktop.quit(0);
                         },
-                        make_updater(*context, *program, app, desktop, test_setup.has_value())};
+                        make_updater(*context, *program, app, desktop, test_setup)};
   Router router{context->permissions, facilities, app};
   CallGate gate([&router](platform::CommandCall call) { route_call(router, std::move(call)); });
 

@@ -3,6 +3,7 @@
 // The program's start: builds the application context on a thread of its
 // own, builds the shell, and runs its event loop until the window closes.
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,8 @@ struct TestUpdateSetup {
   std::string version;
   std::string endpoint_template;
   std::string pubkey;
+  // A shorter download deadline, so that a test sees it pass.
+  std::optional<std::chrono::milliseconds> download_deadline = std::nullopt;
 };
 
 // Returns the process's exit code: 0 when the window was closed, 101 when

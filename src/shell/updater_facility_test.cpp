@@ -55,11 +55,13 @@ struct Server {
   std::string archive;
   Length length = Length::kExact;
   bool hang = false;
+  bool trickle = false;
   LoopbackServer loopback{[this](const std::string& path, int fd, LoopbackServer& self) {
     if (path.starts_with("/api/")) {
       if (hang) return self.wait_until_stopped();
       return LoopbackServer::respond(fd, answer.empty() ? 204 : 200, answer);
     }
+    if (trickle) return LoopbackServer::trickle(fd, archive.size(), std::chrono::milliseconds(200));
     LoopbackServer::respond(fd, 200, archive, length);
   }};
 };
@@ -77,23 +79,26 @@ class UpdaterFacilityTest : public ::testing::Test {
                                      .current_version = "0.1.2",
                                      .user_agent = "quillmar-test",
                                      .allow_loopback_http = true,
-                                     .inactivity = std::chrono::seconds(5)};
+                                     .inactivity = std::chrono::seconds(5),
+                                     .download_deadline = std::chrono::seconds(3)};
     facility_ = UpdaterFacility::make(
         std::make_shared<update::Updater>(settings, platform::make_http_client()), program_,
         {std::make_shared<platform::ThreadPool>(2), main_thread_, channels_});
   }
 
-  // Offers `program` as version 0.1.3, signed as `signature` says.
-  void offer(const std::string& program, const std::string& signature_over = "") {
+  // Offers `program` as version 0.1.3, signed over `signature_over` (empty:
+  // the archive) as release `signed_version`.
+  void offer(const std::string& program, const std::string& signature_over = "",
+             const std::string& signed_version = "0.1.3") {
     server_.archive = update::testing::release_archive(program);
     const std::string signed_bytes = signature_over.empty() ? server_.archive : signature_over;
-    server_.answer =
-        json{{"version", "0.1.3"},
-             {"notes", "fixes"},
-             {"pub_date", "2026-12-14T12:00:00Z"},
-             {"url", server_.loopback.url("/release.tar.gz")},
-             {"signature", update::testing::to_base64(signer_.sign(bytes_of(signed_bytes)))}}
-            .dump();
+    server_.answer = json{{"version", "0.1.3"},
+                          {"notes", "fixes"},
+                          {"pub_date", "2026-12-14T12:00:00Z"},
+                          {"url", server_.loopback.url("/release.tar.gz")},
+                          {"signature", update::testing::to_base64(signer_.sign_release(
+                                            bytes_of(signed_bytes), signed_version))}}
+                         .dump();
   }
 
   // Calls `command` and pumps the main thread until it is answered.
@@ -177,15 +182,20 @@ TEST_F(UpdaterFacilityTest, RejectsAFailedDownloadAndChangesNothingOnDisk) {
   const struct {
     const char* name;
     std::string signed_bytes;  // empty: the archive itself
+    std::string signed_version;
     Length length;
+    bool trickle;
     const char* why;
   } cases[] = {
-      {"bad signature", "some other release", Length::kExact, "署名"},
-      {"truncated download", "", Length::kCutShort, "ダウンロード"},
+      {"bad signature", "some other release", "0.1.3", Length::kExact, false, "署名"},
+      {"truncated download", "", "0.1.3", Length::kCutShort, false, "ダウンロード"},
+      {"an older release offered as 0.1.3", "", "0.1.1", Length::kExact, false, "署名された版"},
+      {"a download past its deadline", "", "0.1.3", Length::kExact, true, "3000 ms 以内"},
   };
   for (const auto& c : cases) {
-    offer("new program", c.signed_bytes);
+    offer("new program", c.signed_bytes, c.signed_version);
     server_.length = c.length;
+    server_.trickle = c.trickle;
     const std::int64_t rid = check_rid();
     auto done = call("updater", "download_and_install", {{"onEvent", 1}, {"rid", rid}});
     ASSERT_TRUE(done->answered) << c.name;

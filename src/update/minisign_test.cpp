@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "base/testing/temp_dir.h"
+#include "src/update/release.h"
 #include "src/update/testing/release_files.h"
 #include "src/update/testing/test_signer.h"
 
@@ -74,7 +75,8 @@ TEST(Minisign, RefusesKeysThatAreNotMinisignEd25519Keys) {
 }
 
 // The release script signs with the minisign tool; the updater must take
-// what it makes, in its default (pre-hashed) and legacy forms.
+// what it makes, in its default (pre-hashed) and legacy forms, with the
+// trusted comment the script writes.
 TEST(Minisign, TakesSignaturesMadeByTheMinisignTool) {
   quillmar::testing::TempDir dir;
   const auto at = [&](const char* name) { return dir.file(name).string(); };
@@ -86,15 +88,17 @@ TEST(Minisign, TakesSignaturesMadeByTheMinisignTool) {
       << "the minisign tool is needed (scripts/install-deps.sh installs it)";
   const auto key = parse_public_key(testing::to_base64(testing::read_bytes(dir.file("key.pub"))));
   ASSERT_TRUE(key.ok()) << key.error();
+  const std::string comment = "quillmar 0.1.3 linux " + std::string(build_arch());
   for (const char* legacy : {"", "-l"}) {
-    ASSERT_EQ(std::system(("minisign -S " + std::string(legacy) + " -s " + at("key.sec") +
-                           " -t 'quillmar 0.1.3' -m " + at("release.tar.gz") + " >/dev/null")
+    ASSERT_EQ(std::system(("minisign -S " + std::string(legacy) + " -s " + at("key.sec") + " -t '" +
+                           comment + "' -m " + at("release.tar.gz") + " >/dev/null")
                               .c_str()),
               0);
     const std::string signature = testing::read_bytes(dir.file("release.tar.gz.minisig"));
     auto verified = verify_signature(*key, signature, bytes_of(kRelease));
     ASSERT_TRUE(verified.ok()) << legacy << ": " << verified.error();
-    EXPECT_EQ(*verified, "quillmar 0.1.3");
+    EXPECT_EQ(*verified, comment);
+    EXPECT_TRUE(check_signed_release(*verified, "0.1.3", "0.1.2", kTarget, build_arch()).ok());
     EXPECT_FALSE(verify_signature(*key, signature, bytes_of(kRelease + "x")).ok());
   }
 }

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "config/app_context.h"
@@ -31,6 +33,29 @@ std::optional<std::string> decode_base64_text(std::string_view text) {
 
 Err<std::string> malformed(std::string_view why) {
   return Err("更新サーバーの応答が読めません: " + std::string(why));
+}
+
+Err<std::string> refused(std::string_view why) {
+  return Err("更新を受け付けませんでした: " + std::string(why));
+}
+
+// Whether `offered` is a later version than `current`; nothing when either
+// is not a version.
+std::optional<bool> is_newer(std::string_view offered, std::string_view current) {
+  const auto a = config::parse_semver(offered);
+  const auto b = config::parse_semver(current);
+  if (!a || !b) return std::nullopt;
+  return std::tuple(a->major, a->minor, a->patch) > std::tuple(b->major, b->minor, b->patch);
+}
+
+std::vector<std::string_view> words_of(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at <= text.size();) {
+    const auto end = std::min(text.find(' ', at), text.size());
+    words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
 }
 
 }  // namespace
@@ -80,14 +105,10 @@ Result<std::optional<Release>, std::string> read_release_answer(std::string_view
   if (answer.is_discarded() || !answer.is_object()) return malformed("JSON のオブジェクトではない");
   const auto version = text_field(answer, "version");
   if (!version) return malformed("version がない");
-  const auto offered = config::parse_semver(*version);
-  if (!offered) return malformed("version が版の形式ではない: " + *version);
-  const auto current = config::parse_semver(current_version);
-  if (!current) return malformed("現在の版が読めない: " + std::string(current_version));
-  const auto as_tuple = [](const config::SemVer& v) {
-    return std::tuple(v.major, v.minor, v.patch);
-  };
-  if (as_tuple(*offered) <= as_tuple(*current)) return std::optional<Release>();
+  if (!config::parse_semver(*version)) return malformed("version が版の形式ではない: " + *version);
+  const auto newer = is_newer(*version, current_version);
+  if (!newer) return malformed("現在の版が読めない: " + std::string(current_version));
+  if (!*newer) return std::optional<Release>();
 
   const auto url = text_field(answer, "url");
   if (!url || url->empty()) return malformed("url がない");
@@ -104,6 +125,35 @@ Result<std::optional<Release>, std::string> read_release_answer(std::string_view
       .signature = std::move(*signature),
       .raw_json = answer,
   });
+}
+
+std::string release_comment(std::string_view version, std::string_view target,
+                            std::string_view arch) {
+  return "quillmar " + std::string(version) + " " + std::string(target) + " " + std::string(arch);
+}
+
+Result<Unit, std::string> check_signed_release(std::string_view trusted_comment,
+                                               std::string_view offered_version,
+                                               std::string_view current_version,
+                                               std::string_view target, std::string_view arch) {
+  const auto words = words_of(trusted_comment);
+  if (words.size() != 4 || words[0] != "quillmar") {
+    return refused("署名に版と対象が記されていません（" + std::string(trusted_comment) + "）");
+  }
+  if (words[1] != offered_version) {
+    return refused("署名された版 " + std::string(words[1]) + " は更新サーバーが示した版 " +
+                   std::string(offered_version) + " と違います");
+  }
+  if (words[2] != target || words[3] != arch) {
+    return refused("署名された更新は " + std::string(words[2]) + " " + std::string(words[3]) +
+                   " 用で、このプログラム（" + std::string(target) + " " + std::string(arch) +
+                   "）用ではありません");
+  }
+  if (is_newer(offered_version, current_version) != true) {
+    return refused("版 " + std::string(offered_version) + " は実行中の版 " +
+                   std::string(current_version) + " より新しくありません");
+  }
+  return Unit{};
 }
 
 }  // namespace quillmar::update

@@ -45,4 +45,19 @@ struct Release {
 Result<std::optional<Release>, std::string> read_release_answer(std::string_view body,
                                                                 std::string_view current_version);
 
+// The trusted comment the release script signs with each archive:
+// "quillmar {version} {target} {arch}".
+std::string release_comment(std::string_view version, std::string_view target,
+                            std::string_view arch);
+
+// The server's answer is not signed, so the version, system and architecture
+// that count are the ones the verified trusted comment names: a release is
+// taken only when that comment is exactly `release_comment` of the offered
+// version, this target and this architecture, and that version is newer than
+// `current_version`. Otherwise the text saying why it is refused.
+Result<Unit, std::string> check_signed_release(std::string_view trusted_comment,
+                                               std::string_view offered_version,
+                                               std::string_view current_version,
+                                               std::string_view target, std::string_view arch);
+
 }  // namespace quillmar::update

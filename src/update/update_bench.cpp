@@ -46,7 +46,7 @@ struct Fixture {
   Release release{.version = "0.1.3",
                   .current_version = "0.1.2",
                   .url = server.url("/release.tar.gz"),
-                  .signature = signer.sign(testing::bytes_of(archive))};
+                  .signature = signer.sign_release(testing::bytes_of(archive))};
 
   Fixture() {
     answer = nlohmann::json{{"version", "0.1.3"},

@@ -1,5 +1,9 @@
 #include "src/update/updater.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "src/update/minisign.h"
 
 namespace quillmar::update {
@@ -9,7 +13,50 @@ namespace {
 // An answer to a check is a small JSON text; anything bigger is not one.
 constexpr std::size_t kMaxAnswerBytes = 1 << 20;
 
+// Cancels `stop` when `limit` passes before the alarm is ended.
+class Alarm {
+ public:
+  Alarm(std::chrono::milliseconds limit, std::shared_ptr<platform::CancelSignal> stop)
+      : thread_([this, limit, stop = std::move(stop)] {
+          std::unique_lock lock(mutex_);
+          if (ended_changed_.wait_for(lock, limit, [this] { return ended_; })) return;
+          rang_ = true;
+          lock.unlock();
+          stop->cancel();
+        }) {}
+  ~Alarm() { end(); }
+  Alarm(const Alarm&) = delete;
+  Alarm& operator=(const Alarm&) = delete;
+
+  // Stops the alarm; true when it had already rung.
+  bool end() {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    ended_changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return rang_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_changed_;
+  bool ended_ = false;
+  bool rang_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
+
+std::string deadline_failure(std::chrono::milliseconds deadline) {
+  const std::string within =
+      deadline % std::chrono::minutes(1) == std::chrono::milliseconds(0)
+          ? std::to_string(std::chrono::duration_cast<std::chrono::minutes>(deadline).count()) +
+                " 分以内"
+          : std::to_string(deadline.count()) + " ms 以内";
+  return "更新のダウンロードが " + within + "に終わりませんでした";
+}
 
 Updater::Updater(UpdaterSettings settings, std::shared_ptr<platform::HttpClient> http)
     : settings_(std::move(settings)), http_(std::move(http)) {}
@@ -63,11 +110,16 @@ Result<ReleaseBytes, std::string> Updater::download(
   auto key = parse_public_key(settings_.pubkey);
   if (!key) return Err(key.error());
 
+  // The caller's cancel and the deadline both stop the request.
+  auto stop = std::make_shared<platform::CancelSignal>();
+  if (cancel) cancel->on_cancel([stop] { stop->cancel(); });
+  Alarm deadline(settings_.download_deadline, stop);
+
   int status = 0;
   ReleaseBytes archive;
   std::string refused;
   auto fetched = http_->fetch(
-      request(release.url, cancel),
+      request(release.url, stop),
       [&](const platform::HttpHead& head) {
         status = head.status;
         if (status != 200) return;
@@ -95,6 +147,8 @@ Result<ReleaseBytes, std::string> Updater::download(
         listener.chunk(chunk.size());
         return true;
       });
+  if (cancel) cancel->clear();
+  if (deadline.end()) return Err(deadline_failure(settings_.download_deadline));
   if (!refused.empty()) return Err(refused);
   if (!fetched) return Err("更新をダウンロードできませんでした: " + fetched.error());
   if (status != 200) {
@@ -102,8 +156,12 @@ Result<ReleaseBytes, std::string> Updater::download(
   }
   listener.finished();
 
-  if (auto verified = verify_signature(*key, release.signature, archive.bytes()); !verified) {
-    return Err("更新の署名を確認できませんでした: " + verified.error());
+  auto verified = verify_signature(*key, release.signature, archive.bytes());
+  if (!verified) return Err("更新の署名を確認できませんでした: " + verified.error());
+  if (auto taken = check_signed_release(*verified, release.version, settings_.current_version,
+                                        settings_.target, settings_.arch);
+      !taken) {
+    return Err(taken.error());
   }
   return archive;
 }

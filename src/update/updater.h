@@ -4,6 +4,7 @@
 // newer release, and downloading a release's archive with its signature
 // checked against the compiled-in key before anything may use the bytes.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,17 @@
 
 namespace quillmar::update {
 
+// How long a release's download may take in all. The inactivity limit alone
+// never ends a download whose server sends a byte now and then, since each
+// byte resets it. Thirty minutes lets a 50 MB archive arrive at 28 KB/s
+// (about 230 kbit/s), slower than any connection that fetches updates in
+// practice, while a stalled download still ends within a wait a user can
+// sit out and try again after.
+inline constexpr std::chrono::minutes kDownloadDeadline{30};
+
+// What a download that has not ended within `deadline` fails with.
+std::string deadline_failure(std::chrono::milliseconds deadline);
+
 struct UpdaterSettings {
   std::string endpoint_template;
   std::string pubkey;  // base64 of the minisign public key file
@@ -30,6 +42,8 @@ struct UpdaterSettings {
   bool allow_loopback_http = false;
   // A download fails when nothing arrives for this long.
   std::chrono::seconds inactivity{30};
+  // A download fails when it has not ended within this long.
+  std::chrono::milliseconds download_deadline{kDownloadDeadline};
   // The largest archive taken; a bigger one is refused before it fills memory.
   std::uint64_t max_archive_bytes = 1ull << 30;
 };
@@ -53,7 +67,9 @@ class Updater {
   Result<std::optional<Release>, std::string> check(
       const std::shared_ptr<platform::CancelSignal>& cancel) const;
 
-  // The release's archive, only when its signature checks.
+  // The release's archive, only when its signature checks and its signed
+  // comment names the offered version (newer than the running one), this
+  // target and this architecture.
   Result<ReleaseBytes, std::string> download(
       const Release& release, const DownloadListener& listener,
       const std::shared_ptr<platform::CancelSignal>& cancel) const;

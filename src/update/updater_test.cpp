@@ -29,8 +29,8 @@ UpdaterSettings settings_for(const LoopbackServer& server, const TestSigner& sig
                          .inactivity = std::chrono::seconds(5)};
 }
 
-Release release_at(const std::string& url, std::string signature) {
-  return Release{.version = "0.1.3",
+Release release_at(const std::string& url, std::string signature, std::string version = "0.1.3") {
+  return Release{.version = std::move(version),
                  .current_version = "0.1.2",
                  .url = url,
                  .signature = std::move(signature)};
@@ -125,7 +125,7 @@ TEST(UpdaterDownload, ReportsProgressWithAndWithoutALength) {
     LoopbackServer::respond(fd, 200, archive, length);
   });
   const Updater updater(settings_for(server, signer), platform::make_http_client());
-  const auto signature = signer.sign(bytes_of(archive));
+  const auto signature = signer.sign_release(bytes_of(archive));
   for (const auto& [announced, expected_start] :
        {std::pair{Length::kExact, std::to_string(archive.size())},
         std::pair{Length::kNone, std::string("-")}}) {
@@ -165,8 +165,8 @@ TEST(UpdaterDownload, RejectsWhatDoesNotCheckOrDoesNotArriveWhole) {
       {"wrong key id", Length::kExact, stranger.sign(bytes_of(archive)), "鍵 ID", true},
       {"signature over other bytes", Length::kExact, signer.sign(bytes_of("other")), "合いません",
        true},
-      {"truncated download", Length::kCutShort, signer.sign(bytes_of(archive)), "ダウンロード",
-       false},
+      {"truncated download", Length::kCutShort, signer.sign_release(bytes_of(archive)),
+       "ダウンロード", false},
   };
   for (const auto& c : cases) {
     length = c.length;
@@ -177,6 +177,86 @@ TEST(UpdaterDownload, RejectsWhatDoesNotCheckOrDoesNotArriveWhole) {
     EXPECT_NE(bytes.error().find(c.why), std::string::npos) << c.name << ": " << bytes.error();
     EXPECT_EQ(!events.seen.empty() && events.seen.back() == "finished", c.finished) << c.name;
   }
+}
+
+// The server's answer is not signed: only the version, system and
+// architecture that the signature's trusted comment names count.
+TEST(UpdaterDownload, TakesOnlyTheReleaseItsSignatureNames) {
+  const TestSigner signer;
+  const std::string archive(1 << 16, 'q');
+  LoopbackServer server([&](const std::string&, int fd, LoopbackServer&) {
+    LoopbackServer::respond(fd, 200, archive);
+  });
+  const Updater updater(settings_for(server, signer), platform::make_http_client());
+  const std::string arch(build_arch());
+  const std::string other_arch = arch == "aarch64" ? "x86_64" : "aarch64";
+  const auto signed_as = [&](const std::string& comment) {
+    return signer.sign(bytes_of(archive), testing::SignatureForm::kPrehashed, comment);
+  };
+  std::string altered = signer.sign_release(bytes_of(archive), "0.1.1");
+  altered.replace(altered.find("0.1.1"), 5, "0.1.3");
+
+  const struct {
+    const char* name;
+    std::string offered;
+    std::string signature;
+    std::string why;  // empty: taken
+  } cases[] = {
+      {"the release as signed", "0.1.3", signer.sign_release(bytes_of(archive)), ""},
+      {"an older release offered as newer", "0.1.3",
+       signer.sign_release(bytes_of(archive), "0.1.1"),
+       "署名された版 0.1.1 は更新サーバーが示した版 0.1.3 と違います"},
+      {"another architecture", "0.1.3", signed_as("quillmar 0.1.3 linux " + other_arch),
+       "linux " + other_arch + " 用"},
+      {"another system", "0.1.3", signed_as("quillmar 0.1.3 windows " + arch), "windows"},
+      {"the running version", "0.1.2", signer.sign_release(bytes_of(archive), "0.1.2"),
+       "新しくありません"},
+      {"an older version", "0.1.1", signer.sign_release(bytes_of(archive), "0.1.1"),
+       "新しくありません"},
+      {"no release named", "0.1.3", signer.sign(bytes_of(archive)), "記されていません"},
+      {"more after the architecture", "0.1.3", signed_as("quillmar 0.1.3 linux " + arch + " x"),
+       "記されていません"},
+      {"the trusted comment altered", "0.1.3", altered, "改ざん"},
+  };
+  for (const auto& c : cases) {
+    auto bytes = updater.download(release_at(server.url("/r.tar.gz"), c.signature, c.offered),
+                                  Events().listener(), std::make_shared<platform::CancelSignal>());
+    if (c.why.empty()) {
+      EXPECT_TRUE(bytes.ok()) << c.name << ": " << bytes.error();
+    } else {
+      ASSERT_FALSE(bytes.ok()) << c.name;
+      EXPECT_NE(bytes.error().find(c.why), std::string::npos) << c.name << ": " << bytes.error();
+    }
+  }
+}
+
+TEST(UpdaterDownload, EndsADownloadThatTricklesPastItsDeadline) {
+  const TestSigner signer;
+  // 40 s of bytes, one every 200 ms; the inactivity limit is 5 s.
+  LoopbackServer server([](const std::string&, int fd, LoopbackServer&) {
+    LoopbackServer::trickle(fd, 200, std::chrono::milliseconds(200));
+  });
+  UpdaterSettings settings = settings_for(server, signer);
+  settings.download_deadline = std::chrono::milliseconds(1500);
+  const Updater updater(settings, platform::make_http_client());
+  Events events;
+  const auto began = std::chrono::steady_clock::now();
+  auto bytes = updater.download(release_at(server.url("/r.tar.gz"), "unused"), events.listener(),
+                                std::make_shared<platform::CancelSignal>());
+  const auto took = std::chrono::steady_clock::now() - began;
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_EQ(bytes.error(), "更新のダウンロードが 1500 ms 以内に終わりませんでした");
+  EXPECT_GE(took, std::chrono::milliseconds(1500));
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"started 200", "chunk"}));
+  EXPECT_GT(events.received, 0u);
+}
+
+TEST(UpdaterDownload, NamesItsDeadlineInTheFailure) {
+  EXPECT_EQ(deadline_failure(kDownloadDeadline),
+            "更新のダウンロードが 30 分以内に終わりませんでした");
+  EXPECT_EQ(deadline_failure(std::chrono::milliseconds(1500)),
+            "更新のダウンロードが 1500 ms 以内に終わりませんでした");
 }
 
 }  // namespace

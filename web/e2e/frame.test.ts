@@ -5,7 +5,7 @@ import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startersIn } from "../core/guide";
-import { fakeShellInitScript } from "../core/testing/fakeShell";
+import { fakeShellInitScript, fakeShellPageScript } from "../core/testing/fakeShell";
 import { startHarness, type PageHarness } from "./browser";
 
 const artifacts = fileURLToPath(new URL("../../artifacts/", import.meta.url));
@@ -32,6 +32,15 @@ async function open(
   await page.waitForSelector(".qz-app");
   return { page, errors };
 }
+
+/** What the shell answers when it knows of a newer release. */
+const shellWithRelease = {
+  quil_store_path: "/data/app.quillmar.desktop/events.sqlite3",
+  quil_events_load: [],
+  quil_art_available: false,
+  "plugin:app|version": "0.1.2",
+  "plugin:updater|check": { rid: 1, currentVersion: "0.1.2", version: "0.1.3", date: null, body: null, rawJson: {} },
+};
 
 const columns = (page: Page) => page.$eval(".qz-app", (el) => (el as HTMLElement).style.gridTemplateColumns);
 
@@ -132,25 +141,10 @@ describe("the frame in a browser", () => {
   });
 
   it("keeps the frame inside the window while the update banner shows", async () => {
-    // The shell's own bridge script over a stand-in for its message handler,
-    // which knows of a newer release.
-    const answers = {
-      quil_store_path: "/data/app.quillmar.desktop/events.sqlite3",
-      quil_events_load: [],
-      quil_art_available: false,
-      "plugin:app|version": "0.1.2",
-      "plugin:updater|check": {
-        rid: 1,
-        currentVersion: "0.1.2",
-        version: "0.1.3",
-        date: null,
-        body: null,
-        rawJson: {},
-      },
-    };
+    // The shell's own bridge script over a stand-in for its message handler.
     const page = await harness.newPage();
     await page.setViewportSize({ width: 1320, height: 860 });
-    await page.addInitScript(fakeShellInitScript(answers));
+    await page.addInitScript(fakeShellInitScript(shellWithRelease));
     await page.goto(harness.baseUrl);
     await page.waitForSelector(".qz-update-banner");
     expect(await page.textContent(".qz-update-banner")).toContain("0.1.3");
@@ -160,6 +154,31 @@ describe("the frame in a browser", () => {
     expect(frame.top).toBeGreaterThanOrEqual(banner.bottom);
     expect(frame.bottom).toBeLessThanOrEqual(860);
     await page.screenshot({ path: `${artifacts}frame-browser-update-banner.png` });
+    await page.close();
+  });
+
+  it("shows an install that failed in the banner and offers it again", async () => {
+    // The shell's updater refuses the download, as it does past its deadline.
+    const page = await harness.newPage();
+    await page.setViewportSize({ width: 1320, height: 860 });
+    await page.addInitScript(
+      fakeShellPageScript(`(m) => {
+        const answers = ${JSON.stringify(shellWithRelease)};
+        if (m.command === "plugin:updater|download_and_install") {
+          return { err: "更新のダウンロードが 30 分以内に終わりませんでした" };
+        }
+        return m.command in answers ? { ok: answers[m.command] } : { err: "not in this test" };
+      }`),
+    );
+    await page.addInitScript(() => localStorage.setItem("quil.lang", "ja"));
+    await page.goto(harness.baseUrl);
+    await page.click(".qz-update-banner button");
+    await page.waitForSelector(".qz-update-error");
+    expect(await page.textContent(".qz-update-error")).toBe(
+      "更新に失敗しました: 更新のダウンロードが 30 分以内に終わりませんでした",
+    );
+    expect(await page.$eval(".qz-update-banner button", (b) => (b as HTMLButtonElement).disabled)).toBe(false);
+    await page.screenshot({ path: `${artifacts}frame-browser-update-failed.png` });
     await page.close();
   });
 });

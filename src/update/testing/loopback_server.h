@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -90,6 +91,20 @@ class LoopbackServer {
     constexpr std::size_t kPiece = 1 << 20;
     for (std::size_t at = 0; at < sent; at += kPiece) {
       if (!send_all(fd, body.substr(at, std::min(kPiece, sent - at)))) return;
+    }
+  }
+
+  // Announces a body of `length` bytes and sends it one byte per `every`,
+  // as a server stalling a download would: each byte resets an inactivity
+  // limit. Ends early when the client has gone.
+  static void trickle(int fd, std::size_t length, std::chrono::milliseconds every) {
+    const std::string head =
+        "HTTP/1.1 200 X\r\nConnection: close\r\nContent-Length: " + std::to_string(length) +
+        "\r\n\r\n";
+    if (!send_all(fd, head)) return;
+    for (std::size_t sent = 0; sent < length; ++sent) {
+      if (!send_all(fd, "q")) return;
+      std::this_thread::sleep_for(every);
     }
   }
 

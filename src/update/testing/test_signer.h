@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "src/update/release.h"
+
 namespace quillmar::update::testing {
 
 inline std::string to_base64(std::span<const std::uint8_t> bytes) {
@@ -73,6 +75,13 @@ class TestSigner {
                          secret_key_.data());
     return "untrusted comment: signature from minisign secret key\n" + to_base64(line) +
            "\ntrusted comment: " + std::string(trusted_comment) + "\n" + to_base64(global) + "\n";
+  }
+
+  // A signature as the release script makes it, its trusted comment naming
+  // `version` for this system and architecture.
+  std::string sign_release(std::span<const std::uint8_t> bytes,
+                           std::string_view version = "0.1.3") const {
+    return sign(bytes, SignatureForm::kPrehashed, release_comment(version, kTarget, build_arch()));
   }
 
  private:
