@@ -52,6 +52,7 @@ describe("matchRoute", () => {
     ["print it", "press"],
     ["分担は？", "share"],
     ["what's the split? credit", "share"],
+    ["What's the SPLIT?", "share"],
     ["ラフを描いて", "art"],
     ["generate art", "art"],
     ["こんにちは", "fallback"],
