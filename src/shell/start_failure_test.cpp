@@ -20,9 +20,13 @@ Ended run_without_display() {
   const GObjectPtr<GSubprocessLauncher> launcher(
       g_subprocess_launcher_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
                                                               G_SUBPROCESS_FLAGS_STDERR_PIPE)));
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND"}) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     g_subprocess_launcher_unsetenv(launcher.get(), name);
   }
+  // Without WAYLAND_DISPLAY the Wayland client still tries "wayland-0" in the
+  // runtime folder, so on a desktop session the window would open and the run
+  // never end: only X11 is allowed, and it has no display to open.
+  g_subprocess_launcher_setenv(launcher.get(), "GDK_BACKEND", "x11", TRUE);
   const char* argv[] = {QUILLMAR_PROGRAM, nullptr};
   GError* raw = nullptr;
   const GObjectPtr<GSubprocess> process(g_subprocess_launcher_spawnv(launcher.get(), argv, &raw));
