@@ -53,6 +53,13 @@ describe("matchRoute", () => {
     ["分担は？", "share"],
     ["what's the split? credit", "share"],
     ["What's the SPLIT?", "share"],
+    ["what’s the split", "share"],
+    ["what is the split between us", "share"],
+    ["show the Human / AI split", "share"],
+    // "Split" is also the layout's word: those lines keep the answers they had.
+    ["draw the rough for the split tree", "art"],
+    ["I don't like this split", "fallback"],
+    ["split page 2 into five panels", "fallback"],
     ["ラフを描いて", "art"],
     ["generate art", "art"],
     ["こんにちは", "fallback"],

@@ -183,7 +183,24 @@ export const chatRoutes: readonly { readonly route: ChatRoute; readonly alternat
   },
   { route: "letter", alternatives: ["写植", "フキダシ", "セリフ", "letter", "balloon", "lettering"] },
   { route: "press", alternatives: ["入稿", "PDF", "塗り足し", "press", "bleed", "print"] },
-  { route: "share", alternatives: ["分担", "著作", "来歴", "share", "split", "credit", "provenance"] },
+  {
+    route: "share",
+    // English "split" alone is also the layout's word (the split tree, "this split"): only
+    // the questions after the human / AI split count, the composer's example among them.
+    alternatives: [
+      "分担",
+      "著作",
+      "来歴",
+      "share",
+      "what's the split",
+      "what’s the split",
+      "whats the split",
+      "what is the split",
+      "ai split",
+      "credit",
+      "provenance",
+    ],
+  },
   { route: "art", alternatives: ["ラフ", "生成", "描いて", "rough", "art", "draw", "generate"] },
 ];
 
