@@ -191,6 +191,20 @@ try {
     await screenshot("chat-window-flag-allowed-ja.png");
   });
 
+  await check("the composer's English split example gets the share answer, its sentences apart", async () => {
+    await session.execute(
+      `[...document.querySelectorAll(".langswitch button")].find((b) => b.lang === "en").click(); return 1;`,
+    );
+    await fill(".composer textarea", "what's the split?");
+    pressEnter();
+    const answer = await waitFor(() =>
+      session.execute(`const t = document.querySelector(".messages .msg:last-child")?.textContent ?? "";
+        return t.includes("The split so far is") ? t : null;`),
+    );
+    assert.match(answer ?? "", /The split so far is Human \d+ \/ AI \d+\. Events folded by `actor`; /);
+    await screenshot("chat-window-split-en.png");
+  });
+
   await session.close();
 } finally {
   driver.stop();

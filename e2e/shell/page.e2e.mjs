@@ -170,6 +170,11 @@ try {
           document.querySelector('.reader select').dispatchEvent(new Event("change", { bubbles: true }));`);
         await press("ArrowLeft");
         await waitFor(async () => ((await readerState())?.label.startsWith("P.2–3") ? true : null));
+        // The counter reads on in Japanese and stands apart in English.
+        assert.equal(
+          (await readerState()).label,
+          lang === "ja" ? "P.2–3 / 4ページ（2 / 3）" : "P.2–3 / 4 · Page 2 of 3",
+        );
         await settled();
         assertLettering(await spreadFacts(".reader .spread"), "vertical-rl");
         await screenshot(`page-webkit-${work}-${lang}.png`);

@@ -354,9 +354,11 @@ await check("without a display the program ends with code 101 and its start-up t
   const env = programEnv(bare, harnessEnv);
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
+  // Otherwise the Wayland client falls back to "wayland-0" of a desktop session.
+  env.GDK_BACKEND = "x11";
   const { code, stderr } = await runToEnd(spawn(program, [], { env, stdio: ["ignore", "ignore", "pipe"] }));
   assert.equal(code, 101, stderr);
-  assert.match(stderr, /^quillmar stopped at src\/\S+:\d+:\nquillmar を起動できませんでした: \S/m);
+  assert.equal(stderr, "quillmar を起動できませんでした: cannot open the display\n");
 });
 
 await check("a restart request starts a new copy and ends this one", async () => {

@@ -446,6 +446,56 @@ await check(
   },
 );
 
+await check(
+  "without codex on the PATH the art card names it, in Japanese and English",
+  async () => {
+    const bare = tempTree("no-codex");
+    const path = (process.env.PATH ?? "")
+      .split(":")
+      .filter((dir) => dir !== "" && !existsSync(join(dir, "codex")))
+      .join(":");
+    const alone = await Driver.start(
+      programEnv(bare, { ...harnessEnv, PATH: path }),
+    );
+    try {
+      const session = await alone.newSession(program);
+      await until(
+        session,
+        `document.querySelector(".store-line code") !== null`,
+        20000,
+      );
+      await press(session, ".tabs button", STAGES.indexOf("rough"));
+      for (const [lang, words] of [
+        ["ja", "PATH に見つかりません"],
+        ["en", "was not found on the PATH"],
+      ]) {
+        await session.execute(
+          `[...document.querySelectorAll(".langswitch button")].find((b) => b.lang === arguments[0]).click(); return 1;`,
+          [lang],
+        );
+        const card = `document.querySelector(".art-unavailable")`;
+        assert.ok(
+          await until(
+            session,
+            `${card}?.textContent.includes(${JSON.stringify(words)})`,
+          ),
+          `no card naming codex in ${lang}`,
+        );
+        assert.deepEqual(
+          await session.execute(
+            `return [...${card}.querySelectorAll("code")].map((c) => c.textContent);`,
+          ),
+          ["codex"],
+        );
+        await screenshot(session, `stages-window-no-codex-${lang}.png`);
+      }
+      await session.close();
+    } finally {
+      alone.stop();
+    }
+  },
+);
+
 if (failures > 0) {
   console.log(`${failures} stage check(s) failed`);
   process.exit(1);

@@ -37,6 +37,9 @@ void fail(const std::string& text) {
   std::fflush(stderr);
 }
 
+// The program cannot start at all: the one line its user is meant to read.
+void cannot_start(const std::string& why) { fail("quillmar を起動できませんでした: " + why); }
+
 // Start-up gives up: the message goes to the standard error stream with the
 // place in the program that stopped, so a report shows which step failed.
 void stop(const std::string& message,
@@ -172,7 +175,7 @@ int run(int argc, char** argv, const std::optional<TestUpdateSetup>& test_setup)
   // starts the file now at this path.
   auto program = platform::running_program_path();
   if (!program) {
-    stop("quillmar を起動できませんでした: " + program.error());
+    cannot_start(program.error());
     return kStartFailure;
   }
 
@@ -183,7 +186,7 @@ int run(int argc, char** argv, const std::optional<TestUpdateSetup>& test_setup)
   const auto folders = platform::make_known_folders();
   auto shell = platform::make_desktop_shell(shell_spec(*context, *folders, options));
   if (!shell) {
-    stop("quillmar を起動できませんでした: " + shell.error());
+    cannot_start(shell.error());
     return kStartFailure;
   }
   platform::DesktopShell& desktop = **shell;

@@ -71,7 +71,7 @@ describe("pullOfPage", () => {
     const [p1] = initialWork.pages;
     const last = p1!.panels[p1!.panels.length - 1]!;
     expect(pullOfPage(p1!, "ja")).toBe(`${cameraLabel(last.camera, "ja")}（weight 4）・断ち切り 2`);
-    expect(pullOfPage(p1!, "en")).toBe(`${cameraLabel(last.camera, "en")}（weight 4） · 2 bleeding`);
+    expect(pullOfPage(p1!, "en")).toBe(`${cameraLabel(last.camera, "en")} (weight 4) · 2 bleeding`);
   });
 
   it("leaves out what a page does not have", () => {

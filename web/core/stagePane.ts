@@ -6,6 +6,7 @@ import type { EventRecord } from "./events";
 import { cameraLabel } from "./labels";
 import { oneLine } from "./letterList";
 import type { NemuPage, Panel } from "./nemu";
+import { fillChatText } from "./studio/chat";
 import { fillText, type Lang } from "./texts";
 
 /** How many of the latest events the pane lists. */
@@ -59,7 +60,8 @@ export function pullOfPage(page: Pick<NemuPage, "panels" | "metrics">, lang: Lan
   let text = "";
   if (last) {
     text += cameraLabel(last.camera, lang);
-    if (last.weight !== null) text += `（weight ${last.weight}）`;
+    // After the camera as in the chat's proposals: Japanese brackets carry their own space.
+    if (last.weight !== null) text += fillChatText("weightOf", { n: last.weight }, lang);
   }
   const bleed = page.metrics?.bleed;
   if (typeof bleed === "number" && bleed > 0) text += fillText("bleedCount", { count: bleed }, lang);

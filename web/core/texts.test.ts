@@ -39,7 +39,7 @@ const throwingStorage: LangStorage = {
 describe("appTexts", () => {
   it("has every row in both languages", () => {
     const rows = Object.entries(appTexts);
-    expect(rows).toHaveLength(128);
+    expect(rows).toHaveLength(129);
     for (const [, pair] of rows) {
       expect(pair.ja.length).toBeGreaterThan(0);
       expect(pair.en.length).toBeGreaterThan(0);
@@ -77,6 +77,11 @@ describe("appTexts", () => {
     ["bleedCount", "・断ち切り {count}", " · {count} bleeding"],
     ["weightOfAuthor", "（作者の重要度）", " (the author's weight)"],
     ["attachSheet", "＋ 紙面を添える", "+ Attach the page"],
+    [
+      "artNeedsCodex",
+      "`codex` コマンドが **PATH に見つかりません。** 絵は**この端末の Codex CLI** で作ります（鍵を預からないための形）。インストールしてからアプリを起動し直すと、ここで絵を作れます。",
+      "The `codex` command **was not found on the PATH.** Art runs on **the Codex CLI on this machine** (so no keys are held). Install it and start the app again to make art here.",
+    ],
   ] as const)("%s", (key, ja, en) => {
     expect(textOf(key, "ja")).toBe(ja);
     expect(textOf(key, "en")).toBe(en);

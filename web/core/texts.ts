@@ -92,6 +92,11 @@ export const appTexts = {
     ja: "**この窓では絵を作れません。** 絵は**この端末の Codex CLI** で作ります（鍵を預からないための形）。アプリ（`scripts/run-studio.sh`）から開くと使えます。",
     en: "**Art cannot be made in this window.** It runs on **the Codex CLI on this machine** (so no keys are held). Open the app (`scripts/run-studio.sh`) to use it.",
   },
+  // The desktop window is that app: there the agent itself is what is missing.
+  artNeedsCodex: {
+    ja: "`codex` コマンドが **PATH に見つかりません。** 絵は**この端末の Codex CLI** で作ります（鍵を預からないための形）。インストールしてからアプリを起動し直すと、ここで絵を作れます。",
+    en: "The `codex` command **was not found on the PATH.** Art runs on **the Codex CLI on this machine** (so no keys are held). Install it and start the app again to make art here.",
+  },
   artBusy: {
     ja: "**生成中… {label}**（{kind}）。**1枚2〜3分**かかります。残り {left}件。",
     en: "**Generating… {label}** ({kind}). **2–3 minutes each.** {left} left.",

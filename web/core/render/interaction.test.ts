@@ -102,11 +102,11 @@ describe("reader", () => {
     expect(readerKeyStep("Enter", "ltr")).toBeNull();
   });
 
-  it("labels the spread, the page count and the counter", () => {
+  it("labels the spread, the page count and the counter, with a break before the English counter", () => {
     const four = [1, 2, 3, 4].map((page) => ({ page }) as NemuPage);
     expect(readerCounter(four, 1, true, "rtl", "ja")).toBe("P.2–3 / 4ページ（2 / 3）");
-    expect(readerCounter(four, 0, false, "ltr", "en")).toBe("P.1 / 4Page 1 of 4");
-    expect(readerCounter([], 0, true, "rtl", "en")).toBe("— / 0Page 1 of 1");
+    expect(readerCounter(four, 0, false, "ltr", "en")).toBe("P.1 / 4 · Page 1 of 4");
+    expect(readerCounter([], 0, true, "rtl", "en")).toBe("— / 0 · Page 1 of 1");
   });
 
   it("shows 16 code units of a note and keeps the page height at 120 px or more", () => {

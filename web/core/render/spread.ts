@@ -4,7 +4,7 @@
 import type { CheckReport, Issue } from "../check";
 import type { Direction, NemuPage } from "../nemu";
 import { spreadCount, spreadLabel, spreadPages } from "../spreads";
-import { fillText, type Lang } from "../texts";
+import { fillText, type Lang, type TextPair } from "../texts";
 
 /** The pages drawn: both slots for facing pages, else the one slot holding a page. */
 export function shownSlots(
@@ -48,7 +48,16 @@ export function tocNote(note: string): string {
   return note.slice(0, 16);
 }
 
-/** "P.2–3 / 4ページ（2 / 3）": the spread, the page count and where the spread stands. */
+/**
+ * Between the page count and the spread counter: the Japanese counter opens
+ * with its own word and reads on at once, the English one needs a break.
+ */
+const counterJoint: TextPair = { ja: "", en: " · " };
+
+/**
+ * The spread, the page count and where the spread stands: "P.2–3 / 4ページ（2 / 3）",
+ * "P.2–3 / 4 · Page 2 of 3".
+ */
 export function readerCounter(
   pages: readonly NemuPage[],
   spread: number,
@@ -57,7 +66,7 @@ export function readerCounter(
   lang: Lang,
 ): string {
   const counter = fillText("pageCounter", { now: spread + 1, all: spreadCount(pages, twoPage) }, lang);
-  return `${spreadLabel(pages, spread, twoPage, direction)} / ${pages.length}${counter}`;
+  return `${spreadLabel(pages, spread, twoPage, direction)} / ${pages.length}${counterJoint[lang]}${counter}`;
 }
 
 /** The largest page height in the reader's stage area of a measured content height. */

@@ -2,10 +2,12 @@
 
 import { describe, expect, it } from "vitest";
 import { artFailureText } from "../art";
+import { appTexts } from "../texts";
+import { shellRuntime } from "./app";
 import { chatTexts } from "./chat";
 import { rejectedJobNote } from "./studio";
-import { settle } from "./testing/harness";
-import { h, s, lastMessage, stored, first, second, sha, freshStudioEachTest } from "./testing/session";
+import { makeStudio, settle } from "./testing/harness";
+import { h, s, lastMessage, stored, first, second, sha, freshStudioEachTest, replaceStudio } from "./testing/session";
 
 freshStudioEachTest();
 
@@ -77,6 +79,17 @@ describe("requestArt", () => {
     expect(s().queue[0]).toMatchObject({ state: "failed", note: "unavailable" });
     expect(lastMessage().text).toContain("scripts/run-studio.sh");
     expect(s().error).toBe("記録できませんでした: locked");
+  });
+
+  it.each([
+    ["browser", artFailureText("unavailable", "", null, "en")],
+    [shellRuntime, appTexts.artNeedsCodex.en],
+  ])("in the %s runtime explains a run that could not start for where the user is", async (runtime, text) => {
+    replaceStudio(makeStudio({ runtime, initialLang: "en" }));
+    const asking = h.studio.requestArt("p1-2", true);
+    h.images.generations[0]!.resolve({ ok: false, kind: "unavailable", said: "", limitPercent: null });
+    await asking;
+    expect(lastMessage().text).toBe(text);
   });
 
   it("does not show art whose record was not stored", async () => {

@@ -21,7 +21,8 @@ import type { Stage } from "../labels";
 import type { Nemu } from "../nemu";
 import { failureMessage } from "../failureText";
 import { paperFor } from "../paper";
-import { currentLang, fillText } from "../texts";
+import type { ArtResult } from "../ports";
+import { currentLang, fillText, textOf } from "../texts";
 import { chatText } from "./chat";
 import type { StudioContext } from "./context";
 import { artGenerated, artRefused, type ArtRun } from "./decisions";
@@ -32,6 +33,15 @@ export const rejectedJobNote = "rejected";
 /** The prompt for a panel of the work, on the work's own paper, in the current language. */
 function promptText(nemu: Nemu, context: PanelContext, rough: boolean, mark: string): string {
   return buildPrompt(promptInputOf(context, { rough, mark, paper: paperFor(nemu.meta.pageSize) }), currentLang());
+}
+
+/**
+ * The chat's word on a failed run. The desktop window is the app the browser's
+ * text points to, so there a run that could not start names the missing agent.
+ */
+function failureChatText(result: Extract<ArtResult, { ok: false }>, runtime: string): string {
+  if (result.kind === "unavailable" && runtime !== "browser") return textOf("artNeedsCodex");
+  return artFailureText(result.kind, result.said, result.limitPercent, currentLang());
 }
 
 export function artOperations(ctx: StudioContext) {
@@ -70,7 +80,7 @@ export function artOperations(ctx: StudioContext) {
         ctx.postChat({
           me: false,
           model: "codex",
-          text: artFailureText(result.kind, result.said, result.limitPercent, currentLang()),
+          text: failureChatText(result, s.runtime),
           stage,
         });
         return;

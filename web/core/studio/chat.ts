@@ -3,7 +3,15 @@
 
 import type { IdFactory } from "../events";
 import { cameraLabel, type Stage } from "../labels";
-import { currentLang, fillPlaceholders, pick, type FillValues, type Lang, type TextPair } from "../texts";
+import {
+  currentLang,
+  fillPlaceholders,
+  pick,
+  type AppTextKey,
+  type FillValues,
+  type Lang,
+  type TextPair,
+} from "../texts";
 
 export interface Proposal {
   readonly kind: string;
@@ -136,9 +144,21 @@ export function fillChatText(key: ChatTextKey, values: FillValues, lang: Lang = 
   return fillPlaceholders(chatText(key, lang), values);
 }
 
+/** Between two sentences of one answer: Japanese reads on after its full stop, English takes a blank. */
+const sentenceJoint: TextPair = { ja: "", en: " " };
+
+/** The share route's answer for the events by the user and by the AI. */
+export function shareAnswer(user: number, ai: number, lang: Lang = currentLang()): string {
+  const counts = fillChatText("shareLine", { user, ai }, lang);
+  return `${chatText("shareShown", lang)} ${counts}${sentenceJoint[lang]}${chatText("shareTail", lang)}`;
+}
+
 // ---------------------------------------------------------------- routes
 
 export type ChatRoute = "check" | "redo" | "letter" | "press" | "share" | "art";
+
+/** The reasons the composer offers as pills while a panel is selected; a pill says its text. */
+export const reasonPillKeys: readonly AppTextKey[] = ["reasonBigPanelWeak", "reasonOrderBack", "reasonArtOffBrief"];
 
 /** Tried in this order; the first route with an alternative in the line answers. */
 export const chatRoutes: readonly { readonly route: ChatRoute; readonly alternatives: readonly string[] }[] = [
@@ -163,7 +183,24 @@ export const chatRoutes: readonly { readonly route: ChatRoute; readonly alternat
   },
   { route: "letter", alternatives: ["写植", "フキダシ", "セリフ", "letter", "balloon", "lettering"] },
   { route: "press", alternatives: ["入稿", "PDF", "塗り足し", "press", "bleed", "print"] },
-  { route: "share", alternatives: ["分担", "著作", "来歴", "share", "credit", "provenance"] },
+  {
+    route: "share",
+    // English "split" alone is also the layout's word (the split tree, "this split"): only
+    // the questions after the human / AI split count, the composer's example among them.
+    alternatives: [
+      "分担",
+      "著作",
+      "来歴",
+      "share",
+      "what's the split",
+      "what’s the split",
+      "whats the split",
+      "what is the split",
+      "ai split",
+      "credit",
+      "provenance",
+    ],
+  },
   { route: "art", alternatives: ["ラフ", "生成", "描いて", "rough", "art", "draw", "generate"] },
 ];
 

@@ -2,7 +2,9 @@
 
 import { describe, expect, it } from "vitest";
 import { aiActor } from "../events";
-import { chatText, chatTexts } from "./chat";
+import type { Lang } from "../texts";
+import { appTexts } from "../texts";
+import { chatText, chatTexts, reasonPillKeys } from "./chat";
 import { settle } from "./testing/harness";
 import { h, s, texts, lastMessage, stored, first, second, idOf, eventOf, freshStudioEachTest } from "./testing/session";
 
@@ -123,6 +125,28 @@ describe("the chat", () => {
     expect(s().error).toBe("描き直すコマがありません。紙面でコマを選んでください");
     expect(texts().at(-1)).toBe("redo");
     expect(h.store.appends).toEqual([]);
+  });
+});
+
+describe("what the composer offers", () => {
+  // The placeholder's quoted examples in its order, each with the answer it is there to show.
+  const exampleAnswers = [chatTexts.checked, chatTexts.letterShown, chatTexts.shareShown];
+  const examplesOf = (lang: Lang) =>
+    [...appTexts.composerExample[lang].matchAll(/[「“]([^」”]+)[」”]/g)].map((match) => match[1]!);
+  const offers = (lang: Lang) => [
+    ...examplesOf(lang).map((line, i) => ({ line, answer: exampleAnswers[i]?.[lang] })),
+    ...reasonPillKeys.map((key) => ({ line: appTexts[key][lang], answer: chatTexts.rejected[lang] })),
+  ];
+
+  it.each(["ja", "en"] as const)("gets each line its own answer in %s", async (lang) => {
+    h.studio.setLang(lang);
+    expect(examplesOf(lang)).toHaveLength(exampleAnswers.length);
+    for (const { line, answer } of offers(lang)) {
+      await h.studio.say(line);
+      const { text } = lastMessage();
+      expect({ line, answer: text.slice(0, answer!.length) }).toEqual({ line, answer });
+      expect(text).not.toBe(chatTexts.fallback[lang]);
+    }
   });
 });
 

@@ -4,7 +4,7 @@
 
 import type { EventRecord } from "../events";
 import { fillText } from "../texts";
-import { chatText, fillChatText, matchRoute, proposalPanelCount, revisedProposal, type NewStudioMessage } from "./chat";
+import { chatText, matchRoute, proposalPanelCount, revisedProposal, shareAnswer, type NewStudioMessage } from "./chat";
 import type { StudioContext } from "./context";
 import { artRegenerated, pageDivided, panelRejected } from "./decisions";
 import { selectedPanelOf, type StudioState } from "./state";
@@ -40,8 +40,7 @@ export function chatOperations(ctx: StudioContext) {
       case "share": {
         const { events } = ctx.read();
         const user = events.filter((e) => e.actor.kind === "user").length;
-        const share = fillChatText("shareLine", { user, ai: events.length - user });
-        return reply({ text: `${chatText("shareShown")} ${share}${chatText("shareTail")}` });
+        return reply({ text: shareAnswer(user, events.length - user) });
       }
       case "art":
         return reply({ text: chatText("notYet"), stage: "rough" }, { stage: "rough" });

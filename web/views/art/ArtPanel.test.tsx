@@ -1,6 +1,8 @@
 import { act, fireEvent, screen } from "@testing-library/preact";
 import { describe, expect, it } from "vitest";
 import { laidOutSamples } from "../../core/samples";
+import { shellRuntime } from "../../core/studio";
+import { appTexts } from "../../core/texts";
 import { settle } from "../../core/studio/testing/harness";
 import { renderWithStudio } from "../testing/renderWithStudio";
 import { ArtPanel } from "./ArtPanel";
@@ -21,6 +23,24 @@ describe("the art cards", () => {
     expect(askButtons().every((b) => b.disabled)).toBe(true);
     fireEvent.click(cardOf("p1-2").querySelector(".pill:not(.go)")!);
     expect(cardOf("p1-2").querySelector("pre.prompt")?.textContent).toMatch(/印: <この走行の印>$/);
+  });
+
+  it.each([
+    ["browser", "artCannotRunHere"],
+    [shellRuntime, "artNeedsCodex"],
+  ] as const)("without art in the %s runtime say why in both languages", async (runtime, key) => {
+    const { app } = renderWithStudio((a) => <ArtPanel studio={a.studio} rough />, { studio: { runtime } });
+    app.images.availableAnswer = async () => false;
+    await act(() => app.studio.init());
+    for (const lang of ["ja", "en"] as const) {
+      act(() => app.studio.setLang(lang));
+      const card = document.querySelector(".card.art-unavailable");
+      expect(card?.textContent).toBe(appTexts[key][lang].replace(/\*\*|`/g, ""));
+      expect(card?.querySelector("code")?.textContent).toBe(
+        key === "artNeedsCodex" ? "codex" : "scripts/run-studio.sh",
+      );
+    }
+    expect(askButtons().every((b) => b.disabled)).toBe(true);
   });
 
   it("show the running job with its own kind and disable every ask button", async () => {

@@ -18,6 +18,7 @@ export function ArtPanel({ studio, rough }: { studio: Studio; rough: boolean }) 
   const flags = useStore(studio.state, (s) => visiblePageReportOf(s)?.issues.length ?? 0);
   const queue = useStore(studio.state, (s) => s.queue);
   const available = useStore(studio.state, (s) => s.artAvailable);
+  const inBrowser = useStore(studio.state, (s) => s.runtime === "browser");
   // At most one prompt is open; forgotten when the view goes.
   const [openPrompt, setOpenPrompt] = useState<string | null>(null);
   if (page === null) return null;
@@ -37,7 +38,7 @@ export function ArtPanel({ studio, rough }: { studio: Studio; rough: boolean }) 
       </div>
       {available === false ? (
         <div className="card art-unavailable small">
-          <InlineMarkup text={t("artCannotRunHere")} />
+          <InlineMarkup text={t(inBrowser ? "artCannotRunHere" : "artNeedsCodex")} />
         </div>
       ) : null}
       {running !== null ? (

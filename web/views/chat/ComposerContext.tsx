@@ -1,12 +1,10 @@
 import { X } from "lucide-react";
 import { memo } from "react";
 import { cameraLabel } from "../../core/labels";
-import { selectedPanelOf, type Studio } from "../../core/studio";
-import { textOf, type AppTextKey } from "../../core/texts";
+import { reasonPillKeys, selectedPanelOf, type Studio } from "../../core/studio";
+import { textOf } from "../../core/texts";
 import { useStore } from "../kit";
 import { useLang } from "./lang";
-
-const reasonPills: readonly AppTextKey[] = ["reasonBigPanelWeak", "reasonOrderBack", "reasonArtOffBrief"];
 
 /** The composer's context row: the selected panel's tag and the reason pills, or the hint to pick a panel. */
 export const ComposerContext = memo(function ComposerContext({
@@ -33,7 +31,7 @@ export const ComposerContext = memo(function ComposerContext({
           <X size={12} aria-hidden />
         </button>
       </span>
-      {reasonPills.map((key) => (
+      {reasonPillKeys.map((key) => (
         <button key={key} type="button" className="pill" onClick={() => onSend(textOf(key, lang))}>
           {textOf(key, lang)}
         </button>
