@@ -10,10 +10,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
+#include "art/codec.h"
 #include "art/probe.h"
 #include "art/test_log_lines.h"
 #include "base/testing/temp_dir.h"
@@ -567,6 +571,114 @@ TEST(GenerateArt, TimedOutAgentIsStoppedAndDied) {
   EXPECT_EQ(failed->kind, FailureKind::kDied);
   EXPECT_EQ(failed->said, "codex が 1 秒以内に終わらなかったため、時間切れとして止めました");
   EXPECT_EQ(failed->limit_percent, std::nullopt);
+}
+
+// The processes of the group that are still running; a zombie has ended.
+std::vector<pid_t> running_in_group(pid_t group) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;  // gone meanwhile
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0, process_group = 0;
+    fields >> state >> parent >> process_group;
+    if (process_group == group && state != 'Z') found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+bool is_running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  return std::getline(stat, line) && line[line.rfind(')') + 2] != 'Z';
+}
+
+// An agent that starts a child of its own and waits for it: its own pid, its
+// process group and its child's pid are left in the record folder.
+constexpr std::string_view kAgentWithChild =
+    "echo \"$$ $(cut -d' ' -f5 /proc/$$/stat)\" > \"$rec/group\"\n"
+    "sleep 100000 &\n"
+    "echo $! > \"$rec/child\"\n"
+    "wait\n";
+
+TEST(GenerateArt, TimeOutEndsTheAgentsWholeProcessGroup) {
+  FakeAgent agent;
+  agent.behave(std::string(kAgentWithChild));
+
+  const auto outcome = generate_art(agent.request(), agent.launch(1500ms));
+
+  ASSERT_TRUE(outcome.ok());
+  const auto* failed = std::get_if<NotGenerated>(&*outcome);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->kind, FailureKind::kDied);
+  std::istringstream group_line(read_file(agent.record() / "group"));
+  pid_t leader = 0, group = 0;
+  group_line >> leader >> group;
+  const pid_t child = std::stoi(read_file(agent.record() / "child"));
+  EXPECT_EQ(group, leader) << "the agent is not in a process group of its own";
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < deadline &&
+         (is_running(child) || !running_in_group(group).empty())) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_FALSE(is_running(child)) << "the agent's child outlived the time-out";
+  EXPECT_EQ(running_in_group(group), std::vector<pid_t>{});
+  if (is_running(child)) kill(child, SIGKILL);
+}
+
+// The peak resident size of this process from now on: the kernel's high-water
+// mark is set back to the present size. Sizes in KiB.
+long status_kib(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field) && line[field.size()] == ':') {
+      return std::stol(line.substr(field.size() + 1));
+    }
+  }
+  return -1;
+}
+
+bool reset_peak_memory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return clear.good();
+}
+
+TEST(GenerateArt, HugeErrorStreamGivesItsLast400CharactersInBoundedMemory) {
+  FakeAgent agent;
+  // Hundreds of megabytes of mixed text (cut anywhere, mid-character too),
+  // then an ending of which only the last 400 characters are said.
+  std::string ending = "ending:";
+  for (int i = 0; i < 120; ++i)
+    ending +=
+        "日本語\xFF\xF0\x9F\x98\x80"
+        "e\xE2\x82";
+  ending += "end\n";
+  write_file(agent.root() / "ending", ending);
+  constexpr long kStreamBytes = 300'000'000;
+  agent.behave(
+      "cat > /dev/null\n"
+      "yes \"$(printf 'output 日本語 \\377 line')\" | head -c " +
+      std::to_string(kStreamBytes) + " >&2\ncat " + quoted(agent.root() / "ending") +
+      " >&2\nexit 1\n");
+  ASSERT_TRUE(reset_peak_memory());
+  const long before = status_kib("VmRSS");
+
+  const auto outcome = generate_art(agent.request(), agent.launch());
+
+  const long growth = status_kib("VmHWM") - before;
+  std::printf("peak memory grew by %ld KiB over a %ld-byte error stream\n", growth, kStreamBytes);
+  ASSERT_TRUE(outcome.ok());
+  const std::string expected(last_scalar_values(utf8_lossy(ending), 400));
+  ASSERT_EQ(scalar_count(expected), 400u);
+  EXPECT_EQ(*outcome, ArtOutcome{not_generated(FailureKind::kDied, expected)});
+  // What the run keeps of the agent's output does not grow with it.
+  EXPECT_LT(growth, 32 * 1024);
 }
 
 TEST(GenerateArt, AgentThatNeverReadsPromptFailsTheRun) {
