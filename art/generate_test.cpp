@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "art/agent_process.h"
 #include "art/codec.h"
 #include "art/probe.h"
 #include "art/test_log_lines.h"
@@ -605,6 +607,33 @@ constexpr std::string_view kAgentWithChild =
     "echo $! > \"$rec/child\"\n"
     "wait\n";
 
+// Waits up to 2 s for none of the group's processes, nor of the given ones,
+// to be running.
+bool all_gone_within_2s(std::optional<pid_t> group, const std::vector<pid_t>& pids) {
+  const auto any_left = [&] {
+    return (group && !running_in_group(*group).empty()) ||
+           std::any_of(pids.begin(), pids.end(), is_running);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < deadline && any_left()) {
+    std::this_thread::sleep_for(20ms);
+  }
+  return !any_left();
+}
+
+// Waits until the agent has written where its child is; its group, then.
+pid_t wait_for_agent_with_child(const FakeAgent& agent) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline &&
+         (!fs::exists(agent.record() / "child") || fs::file_size(agent.record() / "child") == 0)) {
+    std::this_thread::sleep_for(20ms);
+  }
+  std::istringstream group_line(read_file(agent.record() / "group"));
+  pid_t leader = 0;
+  group_line >> leader;
+  return leader;
+}
+
 TEST(GenerateArt, TimeOutEndsTheAgentsWholeProcessGroup) {
   FakeAgent agent;
   agent.behave(std::string(kAgentWithChild));
@@ -620,14 +649,67 @@ TEST(GenerateArt, TimeOutEndsTheAgentsWholeProcessGroup) {
   group_line >> leader >> group;
   const pid_t child = std::stoi(read_file(agent.record() / "child"));
   EXPECT_EQ(group, leader) << "the agent is not in a process group of its own";
-  const auto deadline = std::chrono::steady_clock::now() + 2s;
-  while (std::chrono::steady_clock::now() < deadline &&
-         (is_running(child) || !running_in_group(group).empty())) {
-    std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_FALSE(is_running(child)) << "the agent's child outlived the time-out";
+  EXPECT_TRUE(all_gone_within_2s(group, {child})) << "the agent's child outlived the time-out";
   EXPECT_EQ(running_in_group(group), std::vector<pid_t>{});
   if (is_running(child)) kill(child, SIGKILL);
+}
+
+// These run in a process of their own (the death test's), and answer its exit
+// code: they end the program's agents for good, or the program itself.
+int end_agent_groups_during_a_run() {
+  FakeAgent agent;
+  agent.behave(std::string(kAgentWithChild));
+  std::optional<Result<ArtOutcome, ArtIoError>> outcome;
+  std::thread run([&] { outcome.emplace(generate_art(agent.request(), agent.launch())); });
+  const pid_t group = wait_for_agent_with_child(agent);
+  const pid_t child = std::stoi(read_file(agent.record() / "child"));
+  const auto began = std::chrono::steady_clock::now();
+  end_agent_groups();
+  run.join();
+  if (std::chrono::steady_clock::now() - began > 2s) return 2;
+  if (!outcome || outcome->ok() ||
+      outcome->error().message != "the agent was stopped because the program is ending")
+    return 3;
+  if (!all_gone_within_2s(group, {child})) return 4;
+  // One that starts afterwards is ended at once.
+  fs::remove(agent.record() / "child");
+  const auto late = generate_art(agent.request(), agent.launch());
+  if (late.ok() || late.error().message != outcome->error().message) return 5;
+  if (fs::exists(agent.record() / "child") &&
+      !all_gone_within_2s(std::nullopt, {std::stoi(read_file(agent.record() / "child"))}))
+    return 6;
+  return 0;
+}
+
+int kill_a_program_during_a_run() {
+  FakeAgent agent;
+  agent.behave(std::string(kAgentWithChild));
+  // A program that runs the agent on a thread of its own and dies
+  // without a chance to end anything; forked before anything of GLib runs.
+  const pid_t program = fork();
+  if (program == 0) {
+    std::thread([&] { (void)generate_art(agent.request(), agent.launch()); }).detach();
+    wait_for_agent_with_child(agent);
+    _exit(0);
+  }
+  waitpid(program, nullptr, 0);
+  const pid_t leader = wait_for_agent_with_child(agent);
+  const pid_t child = std::stoi(read_file(agent.record() / "child"));
+  // The parent-death signal reaches the agent alone; what it started
+  // escapes this last resort.
+  const bool agent_gone = all_gone_within_2s(std::nullopt, {leader});
+  kill(child, SIGKILL);
+  return agent_gone ? 0 : 1;
+}
+
+TEST(AgentGroupsDeathTest, EndingTheProgramEndsEveryAgentsGroupAndItsRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(end_agent_groups_during_a_run()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AgentGroupsDeathTest, AgentEndsWhenTheProgramIsKilledOutright) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(kill_a_program_during_a_run()), ::testing::ExitedWithCode(0), "");
 }
 
 // The peak resident size of this process from now on: the kernel's high-water
