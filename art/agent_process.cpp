@@ -188,6 +188,8 @@ class AgentGroup {
   }
 
   ~AgentGroup() {
+    // SIGKILL, with no grace: nothing the agent does from here on is read,
+    // and it can neither catch nor ignore it, so no one waits for the group.
     ::kill(-group_, SIGKILL);
     g_subprocess_wait(process_.get(), nullptr, nullptr);
     AgentGroups::instance().remove(group_);
