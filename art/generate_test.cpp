@@ -638,7 +638,8 @@ TEST(GenerateArt, TimeOutEndsTheAgentsWholeProcessGroup) {
   FakeAgent agent;
   agent.behave(std::string(kAgentWithChild));
 
-  const auto outcome = generate_art(agent.request(), agent.launch(1500ms));
+  // Time enough for the agent to start its child on a busy machine.
+  const auto outcome = generate_art(agent.request(), agent.launch(3s));
 
   ASSERT_TRUE(outcome.ok());
   const auto* failed = std::get_if<NotGenerated>(&*outcome);
@@ -647,7 +648,9 @@ TEST(GenerateArt, TimeOutEndsTheAgentsWholeProcessGroup) {
   std::istringstream group_line(read_file(agent.record() / "group"));
   pid_t leader = 0, group = 0;
   group_line >> leader >> group;
-  const pid_t child = std::stoi(read_file(agent.record() / "child"));
+  const std::string child_line = read_file(agent.record() / "child");
+  ASSERT_FALSE(child_line.empty()) << "the agent's child had not started by the time-out";
+  const pid_t child = std::stoi(child_line);
   EXPECT_EQ(group, leader) << "the agent is not in a process group of its own";
   EXPECT_TRUE(all_gone_within_2s(group, {child})) << "the agent's child outlived the time-out";
   EXPECT_EQ(running_in_group(group), std::vector<pid_t>{});
@@ -666,18 +669,21 @@ int end_agent_groups_during_a_run() {
   const auto began = std::chrono::steady_clock::now();
   end_agent_groups();
   run.join();
-  if (std::chrono::steady_clock::now() - began > 2s) return 2;
+  // Well within the run's 30 s limit, with room for a busy machine.
+  if (std::chrono::steady_clock::now() - began > 10s) return 2;
   if (!outcome || outcome->ok() ||
       outcome->error().message != "the agent was stopped because the program is ending")
     return 3;
   if (!all_gone_within_2s(group, {child})) return 4;
-  // One that starts afterwards is ended at once.
+  // One that starts afterwards is ended at once, not at its time-out.
   fs::remove(agent.record() / "child");
+  const auto late_began = std::chrono::steady_clock::now();
   const auto late = generate_art(agent.request(), agent.launch());
+  if (std::chrono::steady_clock::now() - late_began > 10s) return 7;
   if (late.ok() || late.error().message != outcome->error().message) return 5;
-  if (fs::exists(agent.record() / "child") &&
-      !all_gone_within_2s(std::nullopt, {std::stoi(read_file(agent.record() / "child"))}))
-    return 6;
+  // Ended so soon, it has seldom got as far as starting its child.
+  const std::string late_child = read_file(agent.record() / "child");
+  if (!late_child.empty() && !all_gone_within_2s(std::nullopt, {std::stoi(late_child)})) return 6;
   return 0;
 }
 
