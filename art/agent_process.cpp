@@ -125,7 +125,9 @@ struct ChildSetup {
 // only between tasks), so it fires only when the program itself dies.
 void child_setup(gpointer data) {
   const auto* setup = static_cast<const ChildSetup*>(data);
-  setpgid(0, 0);
+  // Its pid is taken for its group's id: without a group of its own the
+  // agent could never be ended by its group, so it does not run at all.
+  if (setpgid(0, 0) != 0) _exit(127);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != setup->program) _exit(127);  // the program died before the signal was set
   const pid_t self = getpid();
