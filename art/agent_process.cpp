@@ -1,5 +1,6 @@
 #include "art/agent_process.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
 #include <gio/gunixoutputstream.h>
@@ -7,11 +8,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 
+#include "art/codec.h"
 #include "base/glib_ptr.h"
 
 namespace quillmar::art {
@@ -63,23 +69,150 @@ GStrvPtr to_strv(const std::vector<std::string>& texts) {
   return strv;
 }
 
-GObjectPtr<GSubprocess> spawn(const AgentCommand& command, GSubprocessFlags flags) {
-  GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(flags));
-  if (command.environment) {
-    const GStrvPtr environment = to_strv(*command.environment);
-    g_subprocess_launcher_set_environ(launcher.get(), environment.get());
+// The process groups of the agents that run now. Never destroyed: a run on a
+// detached thread may still reach it while the program ends.
+class AgentGroups {
+ public:
+  static AgentGroups& instance() {
+    static auto* groups = new AgentGroups;
+    return *groups;
   }
-  if (command.working_folder) {
-    g_subprocess_launcher_set_cwd(launcher.get(), command.working_folder->c_str());
+
+  // Once the program is ending, a group that starts is ended at once.
+  void add(pid_t group) {
+    const std::lock_guard lock(mutex_);
+    if (ending_) ::kill(-group, SIGKILL);
+    groups_.insert(group);
   }
-  std::vector<std::string> argv{command.program.string()};
-  argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
-  const GStrvPtr strv = to_strv(argv);
-  GError* error = nullptr;
-  GObjectPtr<GSubprocess> process(g_subprocess_launcher_spawnv(launcher.get(), strv.get(), &error));
-  const GErrorPtr failed(error);
-  return process;
+
+  void remove(pid_t group) {
+    const std::lock_guard lock(mutex_);
+    groups_.erase(group);
+    if (groups_.empty()) emptied_.notify_all();
+  }
+
+  bool ending() {
+    const std::lock_guard lock(mutex_);
+    return ending_;
+  }
+
+  void end_all() {
+    std::unique_lock lock(mutex_);
+    ending_ = true;
+    for (const pid_t group : groups_) ::kill(-group, SIGKILL);
+    emptied_.wait_for(lock, std::chrono::seconds(1), [this] { return groups_.empty(); });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable emptied_;
+  std::set<pid_t> groups_;
+  bool ending_ = false;
+};
+
+struct ChildSetup {
+  pid_t program = 0;
+  int pid_report = -1;  // where the child writes its pid, which is its group's id
+};
+
+// Runs in the child between fork and exec, so only async-signal-safe calls.
+// The group of its own lets the run end the agent with all it starts. The
+// parent-death signal is the last resort for when the program is killed
+// outright and cannot end the group itself; it reaches the agent only, not
+// what the agent started. It fires when the thread that forked ends, not the
+// process: that is the pool thread running the run, which never lets go of
+// its agent before the agent has been ended and reaped (a pool thread ends
+// only between tasks), so it fires only when the program itself dies.
+void child_setup(gpointer data) {
+  const auto* setup = static_cast<const ChildSetup*>(data);
+  // Its pid is taken for its group's id: without a group of its own the
+  // agent could never be ended by its group, so it does not run at all.
+  if (setpgid(0, 0) != 0) _exit(127);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != setup->program) _exit(127);  // the program died before the signal was set
+  const pid_t self = getpid();
+  [[maybe_unused]] const ssize_t written = ::write(setup->pid_report, &self, sizeof self);
 }
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// A started agent in its process group. However the run ends, the whole group
+// is ended and the agent reaped before the run returns; anything of the group
+// left after the agent exited by itself goes with it.
+class AgentGroup {
+ public:
+  static std::unique_ptr<AgentGroup> spawn(const AgentCommand& command, GSubprocessFlags flags) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+    Fd report_read(ends[0]), report_write(ends[1]);
+    ChildSetup setup{getpid(), report_write.get()};
+    GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(flags));
+    g_subprocess_launcher_set_child_setup(launcher.get(), child_setup, &setup, nullptr);
+    if (command.environment) {
+      const GStrvPtr environment = to_strv(*command.environment);
+      g_subprocess_launcher_set_environ(launcher.get(), environment.get());
+    }
+    if (command.working_folder) {
+      g_subprocess_launcher_set_cwd(launcher.get(), command.working_folder->c_str());
+    }
+    std::vector<std::string> argv{command.program.string()};
+    argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
+    const GStrvPtr strv = to_strv(argv);
+    GError* error = nullptr;
+    GObjectPtr<GSubprocess> process(
+        g_subprocess_launcher_spawnv(launcher.get(), strv.get(), &error));
+    const GErrorPtr failed(error);
+    if (!process) return nullptr;
+    // The spawn returns once the child has exec'd, so the setup has run; the
+    // pid comes from the child because GLib forgets it once the agent is reaped.
+    report_write.reset();
+    pid_t group = 0;
+    if (::read(report_read.get(), &group, sizeof group) != sizeof group || group <= 0) {
+      g_subprocess_force_exit(process.get());
+      g_subprocess_wait(process.get(), nullptr, nullptr);
+      return nullptr;
+    }
+    return std::unique_ptr<AgentGroup>(new AgentGroup(std::move(process), group));
+  }
+
+  ~AgentGroup() {
+    // SIGKILL, with no grace: nothing the agent does from here on is read,
+    // and it can neither catch nor ignore it, so no one waits for the group.
+    ::kill(-group_, SIGKILL);
+    g_subprocess_wait(process_.get(), nullptr, nullptr);
+    AgentGroups::instance().remove(group_);
+  }
+  AgentGroup(const AgentGroup&) = delete;
+  AgentGroup& operator=(const AgentGroup&) = delete;
+
+  GSubprocess* process() const { return process_.get(); }
+
+  // The program is ending and has ended the group (or is about to).
+  bool stopped() const { return AgentGroups::instance().ending(); }
+
+ private:
+  AgentGroup(GObjectPtr<GSubprocess> process, pid_t group)
+      : process_(std::move(process)), group_(group) {
+    AgentGroups::instance().add(group_);
+  }
+
+  GObjectPtr<GSubprocess> process_;
+  pid_t group_;
+};
 
 int exit_code_of(GSubprocess* process) {
   if (g_subprocess_get_if_exited(process)) return g_subprocess_get_exit_status(process);
@@ -140,11 +273,6 @@ Waited wait_until(GSubprocess* process, Clock::time_point deadline, GErrorPtr& f
     return Waited::kTimedOut;
   failure = std::move(state.error);
   return Waited::kFailed;
-}
-
-void kill_and_reap(GSubprocess* process) {
-  g_subprocess_force_exit(process);
-  g_subprocess_wait(process, nullptr, nullptr);
 }
 
 // The three pipes of a running child: the input is written while both outputs
@@ -213,7 +341,7 @@ class PipeExchange {
     return Status::kDone;
   }
 
-  std::string take_errors() { return std::move(errors_); }
+  std::string error_tail() const { return errors_.text(); }
   ArtIoError failure() const { return failure_.value_or(ArtIoError{"unknown error"}); }
 
  private:
@@ -228,12 +356,12 @@ class PipeExchange {
     return true;
   }
 
-  bool drain(int fd, char* buffer, std::size_t size, std::string* keep, bool& open) {
+  bool drain(int fd, char* buffer, std::size_t size, Utf8Tail* keep, bool& open) {
     const ssize_t got = ::read(fd, buffer, size);
     if (got == 0) {
       open = false;
     } else if (got > 0) {
-      if (keep) keep->append(buffer, static_cast<std::size_t>(got));
+      if (keep) keep->append(std::string_view(buffer, static_cast<std::size_t>(got)));
     } else if (errno != EAGAIN && errno != EINTR) {
       failure_ = system_error(errno);
       return false;
@@ -245,7 +373,7 @@ class PipeExchange {
   int stdin_fd_ = -1;
   int stdout_fd_ = -1;
   int stderr_fd_ = -1;
-  std::string errors_;
+  Utf8Tail errors_{kErrorTailLength};
   std::optional<ArtIoError> failure_;
 };
 
@@ -266,31 +394,33 @@ Result<AgentEnd, ArtIoError> run_with_input(const AgentCommand& command, std::st
   const auto flags =
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
                                     G_SUBPROCESS_FLAGS_STDERR_PIPE);
-  const GObjectPtr<GSubprocess> process = spawn(command, flags);
-  if (!process) return AgentEnd{AgentNotStarted{}};
+  const auto agent = AgentGroup::spawn(command, flags);
+  if (!agent) return AgentEnd{AgentNotStarted{}};
   // Blocked once the child exists: the agent keeps the usual signal mask.
   const SigpipeBlocked sigpipe_blocked;
-  PipeExchange pipes(process.get());
-  switch (pipes.exchange(input, deadline)) {
+  PipeExchange pipes(agent->process());
+  const PipeExchange::Status exchanged = pipes.exchange(input, deadline);
+  if (agent->stopped()) return AgentEnd{AgentStopped{}};
+  switch (exchanged) {
     case PipeExchange::Status::kFailed:
       return Err(pipes.failure());
     case PipeExchange::Status::kTimedOut:
-      kill_and_reap(process.get());
       return AgentEnd{AgentTimedOut{}};
     case PipeExchange::Status::kDone:
       break;
   }
   GErrorPtr failure;
-  switch (wait_until(process.get(), deadline, failure)) {
+  const Waited waited = wait_until(agent->process(), deadline, failure);
+  if (agent->stopped()) return AgentEnd{AgentStopped{}};
+  switch (waited) {
     case Waited::kFailed:
       return Err(glib_error(failure.get()));
     case Waited::kTimedOut:
-      kill_and_reap(process.get());
       return AgentEnd{AgentTimedOut{}};
     case Waited::kExited:
       break;
   }
-  return AgentEnd{AgentExited{exit_code_of(process.get()), pipes.take_errors()}};
+  return AgentEnd{AgentExited{exit_code_of(agent->process()), pipes.error_tail()}};
 }
 
 bool run_quietly(const AgentCommand& command, std::chrono::milliseconds limit) {
@@ -298,19 +428,13 @@ bool run_quietly(const AgentCommand& command, std::chrono::milliseconds limit) {
   const auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_INHERIT |
                                                    G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
                                                    G_SUBPROCESS_FLAGS_STDERR_SILENCE);
-  const GObjectPtr<GSubprocess> process = spawn(command, flags);
-  if (!process) return false;
+  const auto agent = AgentGroup::spawn(command, flags);
+  if (!agent) return false;
   GErrorPtr failure;
-  switch (wait_until(process.get(), deadline, failure)) {
-    case Waited::kExited:
-      return exit_code_of(process.get()) == 0;
-    case Waited::kTimedOut:
-      kill_and_reap(process.get());
-      return false;
-    case Waited::kFailed:
-      return false;
-  }
-  return false;
+  const Waited waited = wait_until(agent->process(), deadline, failure);
+  return waited == Waited::kExited && !agent->stopped() && exit_code_of(agent->process()) == 0;
 }
+
+void end_agent_groups() { AgentGroups::instance().end_all(); }
 
 }  // namespace quillmar::art

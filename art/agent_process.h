@@ -3,6 +3,7 @@
 // Running the agent as a child process with a bound on how long it may take.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,24 +23,43 @@ struct AgentCommand {
   std::optional<std::vector<std::string>> environment;  // "NAME=value"; inherited when absent
 };
 
+// How many characters of the agent's error stream a failed run says.
+inline constexpr std::size_t kErrorTailLength = 400;
+
 struct AgentExited {
   int exit_code = 0;  // 128 + the signal's number when a signal ended it
-  std::string error_stream;
+  // The last kErrorTailLength characters of the error stream, read as UTF-8
+  // with each ill-formed sequence replaced by U+FFFD (the whole when shorter).
+  std::string error_tail;
 };
 struct AgentTimedOut {};
 struct AgentNotStarted {};
-using AgentEnd = std::variant<AgentExited, AgentTimedOut, AgentNotStarted>;
+// The program is ending and ended the agent (end_agent_groups).
+struct AgentStopped {};
+using AgentEnd = std::variant<AgentExited, AgentTimedOut, AgentNotStarted, AgentStopped>;
+
+// Both runs start the command in a process group of its own and end the whole
+// group (SIGKILL) when they end, so nothing the agent started outlives its run:
+// not at the time-out, not on a failure, not after the agent exits. While a
+// run lasts its group is among those end_agent_groups ends. Neither returns
+// while its agent lives.
 
 // Starts the command with three pipes, writes the input whole and closes the
 // child's standard input, drains standard output (discarded) and standard error
-// together, then waits for the exit. When the limit passes first the child is
-// killed. A failed write leaves the child running on its own.
+// together (keeping only the tail said on failure), then waits for the exit.
 Result<AgentEnd, ArtIoError> run_with_input(const AgentCommand& command, std::string_view input,
                                             std::chrono::milliseconds limit);
 
 // Starts the command with its output discarded and standard input inherited;
-// true when it exits with code 0 within the limit (killed otherwise).
+// true when it exits with code 0 within the limit.
 bool run_quietly(const AgentCommand& command, std::chrono::milliseconds limit);
+
+// Ends the process group of every agent that runs now, and of every agent
+// started from now on as soon as it starts: for the program's end. The runs
+// answer AgentStopped. Waits up to a second for them to let their agents go,
+// so that none is still working while the program ends. Any thread, any
+// number of times.
+void end_agent_groups();
 
 // The program's own environment without the agent's API keys.
 std::vector<std::string> environment_without_api_keys();

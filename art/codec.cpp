@@ -57,6 +57,41 @@ std::string_view last_scalar_values(std::string_view valid_utf8, std::size_t cou
   return valid_utf8.substr(start);
 }
 
+// A character read by utf8_lossy takes at most four bytes (a well-formed
+// sequence; an ill-formed one is replaced after at most three), so 4 × count
+// bytes from a character's start hold `count` characters. A cut stream's kept
+// bytes may begin inside a sequence: reading starts at the first byte that is
+// not a continuation byte, or after three that are (no sequence has more than
+// three), both of which begin a character in the whole stream's reading too,
+// hence the three bytes more.
+Utf8Tail::Utf8Tail(std::size_t count) : count_(count), keep_(4 * count + 3) {}
+
+void Utf8Tail::append(std::string_view bytes) {
+  if (bytes.size() >= keep_) {
+    cut_ = cut_ || !bytes_.empty() || bytes.size() > keep_;
+    bytes_.assign(bytes.substr(bytes.size() - keep_));
+    return;
+  }
+  bytes_.append(bytes);
+  // Trimmed in steps of at least keep_ bytes, so each byte moves at most once.
+  if (bytes_.size() >= 2 * keep_) {
+    bytes_.erase(0, bytes_.size() - keep_);
+    cut_ = true;
+  }
+}
+
+std::string Utf8Tail::text() const {
+  std::string_view kept = bytes_;
+  if (cut_) {
+    std::size_t start = 0;
+    while (start < 3 && start < kept.size() &&
+           is_continuation(static_cast<unsigned char>(kept[start])))
+      ++start;
+    kept.remove_prefix(start);
+  }
+  return std::string(last_scalar_values(utf8_lossy(kept), count_));
+}
+
 std::string unicode_lower(std::string_view valid_utf8) {
   // GLib's result ends at its first NUL, so a text holding NULs is lowered piece by piece.
   std::string lower;

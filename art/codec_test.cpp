@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace quillmar::art {
 namespace {
 
@@ -69,6 +71,54 @@ TEST(LastScalarValues, CountsCharactersNotBytes) {
   EXPECT_EQ(last_scalar_values("ab", 5), "ab");
   EXPECT_EQ(last_scalar_values("", 5), "");
   EXPECT_EQ(scalar_count("日本語abc\U0001F600"), 7u);
+}
+
+TEST(Utf8Tail, SaysWhatTheWholeStreamWouldWhereverItIsCut) {
+  // Pieces that make every kind of cut: inside well-formed sequences of each
+  // length, inside ill-formed ones, and runs of continuation bytes alone.
+  const std::vector<std::string> pieces = {"a",
+                                           "日",
+                                           "\xC3\xA9",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xFF",
+                                           "\x80",
+                                           "\x80\x80\x80\x80\x80",
+                                           "\xE2\x82",
+                                           "\xF0\x9F\x98",
+                                           "\xED\xA0\x80",
+                                           "\xC0\xAF",
+                                           std::string(1, '\0')};
+  std::mt19937 random(1234);
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t count = std::uniform_int_distribution<std::size_t>(1, 12)(random);
+    std::string stream;
+    const int length = std::uniform_int_distribution<int>(0, 120)(random);
+    for (int i = 0; i < length; ++i) {
+      stream += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+    }
+    Utf8Tail tail(count);
+    for (std::size_t at = 0; at < stream.size();) {
+      const std::size_t chunk = std::uniform_int_distribution<std::size_t>(1, 80)(random);
+      tail.append(std::string_view(stream).substr(at, chunk));
+      at += chunk;
+    }
+    EXPECT_EQ(tail.text(), std::string(last_scalar_values(utf8_lossy(stream), count)))
+        << "round " << round;
+  }
+}
+
+TEST(Utf8Tail, KeepsFourHundredCharactersOfAnyWidth) {
+  for (const std::string unit : {"x", "\xC3\xA9", "日", "\xF0\x9F\x98\x80", "\xFF", "\x80"}) {
+    std::string stream;
+    for (int i = 0; i < 1000; ++i) stream += unit;
+    Utf8Tail tail(400);
+    for (std::size_t at = 0; at < stream.size(); at += 7) tail.append(stream.substr(at, 7));
+    const std::string expected(last_scalar_values(utf8_lossy(stream), 400));
+    EXPECT_EQ(tail.text(), expected);
+    EXPECT_EQ(scalar_count(tail.text()), 400u);
+  }
+  Utf8Tail empty(400);
+  EXPECT_EQ(empty.text(), "");
 }
 
 TEST(UnicodeLower, LowersFullyWithFinalSigma) {

@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "art/agent_process.h"
-#include "art/codec.h"
 #include "art/file_bytes.h"
 #include "art/session_log.h"
 #include "art/stored_art.h"
@@ -16,9 +15,6 @@
 
 namespace quillmar::art {
 namespace {
-
-// The tail of the error stream kept when the agent failed without a message.
-constexpr std::size_t kErrorTailLength = 400;
 
 std::optional<ArtIoError> io_error(const std::error_code& ec) {
   if (!ec) return std::nullopt;
@@ -108,6 +104,10 @@ Result<ArtOutcome, ArtIoError> generate_art(ArtRequest request, const AgentLaunc
   auto run = run_with_input(command, request.prompt, launch.time_limit);
   if (!run) return Err(std::move(run.error()));
   if (std::holds_alternative<AgentNotStarted>(*run)) return ArtOutcome{unavailable()};
+  // Nobody waits for the answer any more; nothing more is read or stored.
+  if (std::holds_alternative<AgentStopped>(*run)) {
+    return Err(ArtIoError{"the agent was stopped because the program is ending"});
+  }
   if (std::holds_alternative<AgentTimedOut>(*run)) {
     return ArtOutcome{
         NotGenerated{FailureKind::kDied, timed_out_text(launch.time_limit), std::nullopt}};
@@ -126,8 +126,7 @@ Result<ArtOutcome, ArtIoError> generate_art(ArtRequest request, const AgentLaunc
   NotGenerated outcome = analyse_outcome(request.sessions_dir, request.mark, start);
   if (exited.exit_code != 0 && outcome.said.empty()) {
     outcome.kind = FailureKind::kDied;
-    outcome.said =
-        std::string(last_scalar_values(utf8_lossy(exited.error_stream), kErrorTailLength));
+    outcome.said = exited.error_tail;
   }
   return ArtOutcome{std::move(outcome)};
 }

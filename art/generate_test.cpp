@@ -7,13 +7,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
+#include "art/agent_process.h"
+#include "art/codec.h"
 #include "art/probe.h"
 #include "art/test_log_lines.h"
 #include "base/testing/temp_dir.h"
@@ -567,6 +573,200 @@ TEST(GenerateArt, TimedOutAgentIsStoppedAndDied) {
   EXPECT_EQ(failed->kind, FailureKind::kDied);
   EXPECT_EQ(failed->said, "codex が 1 秒以内に終わらなかったため、時間切れとして止めました");
   EXPECT_EQ(failed->limit_percent, std::nullopt);
+}
+
+// The processes of the group that are still running; a zombie has ended.
+std::vector<pid_t> running_in_group(pid_t group) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;  // gone meanwhile
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0, process_group = 0;
+    fields >> state >> parent >> process_group;
+    if (process_group == group && state != 'Z') found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+bool is_running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  return std::getline(stat, line) && line[line.rfind(')') + 2] != 'Z';
+}
+
+// An agent that starts a child of its own and waits for it: its own pid, its
+// process group and its child's pid are left in the record folder.
+constexpr std::string_view kAgentWithChild =
+    "echo \"$$ $(cut -d' ' -f5 /proc/$$/stat)\" > \"$rec/group\"\n"
+    "sleep 100000 &\n"
+    "echo $! > \"$rec/child\"\n"
+    "wait\n";
+
+// Waits up to 2 s for none of the group's processes, nor of the given ones,
+// to be running.
+bool all_gone_within_2s(std::optional<pid_t> group, const std::vector<pid_t>& pids) {
+  const auto any_left = [&] {
+    return (group && !running_in_group(*group).empty()) ||
+           std::any_of(pids.begin(), pids.end(), is_running);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < deadline && any_left()) {
+    std::this_thread::sleep_for(20ms);
+  }
+  return !any_left();
+}
+
+// Waits until the agent has written where its child is; its group, then.
+pid_t wait_for_agent_with_child(const FakeAgent& agent) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline &&
+         (!fs::exists(agent.record() / "child") || fs::file_size(agent.record() / "child") == 0)) {
+    std::this_thread::sleep_for(20ms);
+  }
+  std::istringstream group_line(read_file(agent.record() / "group"));
+  pid_t leader = 0;
+  group_line >> leader;
+  return leader;
+}
+
+TEST(GenerateArt, TimeOutEndsTheAgentsWholeProcessGroup) {
+  FakeAgent agent;
+  agent.behave(std::string(kAgentWithChild));
+
+  // Time enough for the agent to start its child on a busy machine.
+  const auto outcome = generate_art(agent.request(), agent.launch(3s));
+
+  ASSERT_TRUE(outcome.ok());
+  const auto* failed = std::get_if<NotGenerated>(&*outcome);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->kind, FailureKind::kDied);
+  std::istringstream group_line(read_file(agent.record() / "group"));
+  pid_t leader = 0, group = 0;
+  group_line >> leader >> group;
+  const std::string child_line = read_file(agent.record() / "child");
+  ASSERT_FALSE(child_line.empty()) << "the agent's child had not started by the time-out";
+  const pid_t child = std::stoi(child_line);
+  EXPECT_EQ(group, leader) << "the agent is not in a process group of its own";
+  EXPECT_TRUE(all_gone_within_2s(group, {child})) << "the agent's child outlived the time-out";
+  EXPECT_EQ(running_in_group(group), std::vector<pid_t>{});
+  if (is_running(child)) kill(child, SIGKILL);
+}
+
+// These run in a process of their own (the death test's), and answer its exit
+// code: they end the program's agents for good, or the program itself.
+int end_agent_groups_during_a_run() {
+  FakeAgent agent;
+  agent.behave(std::string(kAgentWithChild));
+  std::optional<Result<ArtOutcome, ArtIoError>> outcome;
+  std::thread run([&] { outcome.emplace(generate_art(agent.request(), agent.launch())); });
+  const pid_t group = wait_for_agent_with_child(agent);
+  const pid_t child = std::stoi(read_file(agent.record() / "child"));
+  const auto began = std::chrono::steady_clock::now();
+  end_agent_groups();
+  run.join();
+  // Well within the run's 30 s limit, with room for a busy machine.
+  if (std::chrono::steady_clock::now() - began > 10s) return 2;
+  if (!outcome || outcome->ok() ||
+      outcome->error().message != "the agent was stopped because the program is ending")
+    return 3;
+  if (!all_gone_within_2s(group, {child})) return 4;
+  // One that starts afterwards is ended at once, not at its time-out.
+  fs::remove(agent.record() / "child");
+  const auto late_began = std::chrono::steady_clock::now();
+  const auto late = generate_art(agent.request(), agent.launch());
+  if (std::chrono::steady_clock::now() - late_began > 10s) return 7;
+  if (late.ok() || late.error().message != outcome->error().message) return 5;
+  // Ended so soon, it has seldom got as far as starting its child.
+  const std::string late_child = read_file(agent.record() / "child");
+  if (!late_child.empty() && !all_gone_within_2s(std::nullopt, {std::stoi(late_child)})) return 6;
+  return 0;
+}
+
+int kill_a_program_during_a_run() {
+  FakeAgent agent;
+  agent.behave(std::string(kAgentWithChild));
+  // A program that runs the agent on a thread of its own and dies
+  // without a chance to end anything; forked before anything of GLib runs.
+  const pid_t program = fork();
+  if (program == 0) {
+    std::thread([&] { (void)generate_art(agent.request(), agent.launch()); }).detach();
+    wait_for_agent_with_child(agent);
+    _exit(0);
+  }
+  waitpid(program, nullptr, 0);
+  const pid_t leader = wait_for_agent_with_child(agent);
+  const pid_t child = std::stoi(read_file(agent.record() / "child"));
+  // The parent-death signal reaches the agent alone; what it started
+  // escapes this last resort.
+  const bool agent_gone = all_gone_within_2s(std::nullopt, {leader});
+  kill(child, SIGKILL);
+  return agent_gone ? 0 : 1;
+}
+
+TEST(AgentGroupsDeathTest, EndingTheProgramEndsEveryAgentsGroupAndItsRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(end_agent_groups_during_a_run()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AgentGroupsDeathTest, AgentEndsWhenTheProgramIsKilledOutright) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(kill_a_program_during_a_run()), ::testing::ExitedWithCode(0), "");
+}
+
+// The peak resident size of this process from now on: the kernel's high-water
+// mark is set back to the present size. Sizes in KiB.
+long status_kib(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field) && line[field.size()] == ':') {
+      return std::stol(line.substr(field.size() + 1));
+    }
+  }
+  return -1;
+}
+
+bool reset_peak_memory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return clear.good();
+}
+
+TEST(GenerateArt, HugeErrorStreamGivesItsLast400CharactersInBoundedMemory) {
+  FakeAgent agent;
+  // Hundreds of megabytes of mixed text (cut anywhere, mid-character too),
+  // then an ending of which only the last 400 characters are said.
+  std::string ending = "ending:";
+  for (int i = 0; i < 120; ++i)
+    ending +=
+        "日本語\xFF\xF0\x9F\x98\x80"
+        "e\xE2\x82";
+  ending += "end\n";
+  write_file(agent.root() / "ending", ending);
+  constexpr long kStreamBytes = 300'000'000;
+  agent.behave(
+      "cat > /dev/null\n"
+      "yes \"$(printf 'output 日本語 \\377 line')\" | head -c " +
+      std::to_string(kStreamBytes) + " >&2\ncat " + quoted(agent.root() / "ending") +
+      " >&2\nexit 1\n");
+  ASSERT_TRUE(reset_peak_memory());
+  const long before = status_kib("VmRSS");
+
+  const auto outcome = generate_art(agent.request(), agent.launch());
+
+  const long growth = status_kib("VmHWM") - before;
+  std::printf("peak memory grew by %ld KiB over a %ld-byte error stream\n", growth, kStreamBytes);
+  ASSERT_TRUE(outcome.ok());
+  const std::string expected(last_scalar_values(utf8_lossy(ending), 400));
+  ASSERT_EQ(scalar_count(expected), 400u);
+  EXPECT_EQ(*outcome, ArtOutcome{not_generated(FailureKind::kDied, expected)});
+  // What the run keeps of the agent's output does not grow with it.
+  EXPECT_LT(growth, 32 * 1024);
 }
 
 TEST(GenerateArt, AgentThatNeverReadsPromptFailsTheRun) {

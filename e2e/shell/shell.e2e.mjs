@@ -298,7 +298,7 @@ try {
     assert.deepEqual([restored.width, restored.height], [1320, 860]);
   });
 
-  await check("the program ends when its window closes, even during an art run", async () => {
+  await check("the program ends when its window closes, even during an art run, and the agent with it", async () => {
     // A run whose agent takes a minute; the page does not wait for it.
     await session.execute(
       `window.__quillmar.invoke("quil_art_generate", { prompt: "slow\\n", mark: "s", refs: [] });`,
@@ -308,9 +308,10 @@ try {
     await session.close();
     const ended = await waitFor(() => driver.programPids().length === 0, 15000);
     assert.ok(ended, "the program did not end when its window closed");
-    // The agent is neither waited for nor stopped.
-    assert.ok(sleepingAgents().includes(agent), "the agent did not outlive the program");
-    process.kill(agent, "SIGKILL");
+    // The agent ends with the program (agents.e2e.mjs checks what it started too).
+    const stopped = await waitFor(() => !sleepingAgents().includes(agent), 2000);
+    if (!stopped) process.kill(agent, "SIGKILL");
+    assert.ok(stopped, "the agent outlived the program");
   });
 } finally {
   driver.stop();

@@ -76,8 +76,9 @@ class DesktopShell {
   // Receives every call from the page, on the main thread.
   using CommandHandler = std::function<void(CommandCall)>;
 
-  // Runs the event loop until the window is closed or `quit` is called and
-  // returns the exit code: 0 when the window was closed.
+  // Runs the event loop until the window is closed, `quit` is called or the
+  // program is asked to end (SIGTERM, SIGINT) and returns the exit code: 0
+  // when the window was closed or the program was asked to end.
   virtual int run(ReadyHook on_ready, CommandHandler on_command) = 0;
 
   // Ends the event loop with `exit_code`; callable on the main thread.

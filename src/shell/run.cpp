@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "art/agent_process.h"
 #include "config/app_context.h"
 #include "src/platform/desktop_shell.h"
 #include "src/platform/http_client.h"
@@ -229,6 +230,9 @@ int run(int argc, char** argv, const std::optional<TestUpdateSetup>& test_setup)
         return Unit{};
       },
       [&gate](platform::CommandCall call) { gate.call(std::move(call)); });
+  // However the program ends, the agents it started end with it, and with
+  // them whatever they started.
+  art::end_agent_groups();
   setup_worker.join();
 
   if (restart && code == 0) {

@@ -1,6 +1,8 @@
 #include "src/platform/gtk/gtk_shell.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit/webkit.h>
 
 #include <cstdint>
@@ -94,10 +96,19 @@ class GtkShell final : public DesktopShell {
                        static_cast<GtkShell*>(self)->activate();
                      }),
                      this);
+    // Asked to end (SIGTERM, SIGINT), the program ends as when its window is
+    // closed, so that what the program does at its end is done then too.
+    const auto asked_to_end = +[](gpointer self) -> gboolean {
+      static_cast<GtkShell*>(self)->quit(0);
+      return G_SOURCE_CONTINUE;
+    };
+    const guint end_requests[] = {g_unix_signal_add(SIGTERM, asked_to_end, this),
+                                  g_unix_signal_add(SIGINT, asked_to_end, this)};
     // The program takes no command-line options of GTK's; only the name.
     char program[] = "quillmar";
     char* argv[] = {program, nullptr};
     const int status = g_application_run(G_APPLICATION(app_), 1, argv);
+    for (const guint source : end_requests) g_source_remove(source);
     app_ = nullptr;
     if (exit_code_) return *exit_code_;
     return status;
