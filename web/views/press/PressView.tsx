@@ -6,6 +6,7 @@ import { InlineMarkup } from "../chat";
 import { shallowEqual, useStore } from "../kit";
 import { useAppText } from "../frame/useAppText";
 import { PageView } from "../page/PageView";
+import { useDocumentTitle } from "./useDocumentTitle";
 import { usePrintCss } from "./usePrintCss";
 import "./press.css";
 
@@ -27,6 +28,7 @@ export function PressView({ studio }: { studio: Studio }) {
   const { nemu } = s;
   const sheet = pressSheetFor(nemu.meta.pageSize, nemu.meta.bleedMm);
   usePrintCss(sheet);
+  useDocumentTitle(nemu.meta.title);
   const size = sheetPixels(sheet);
   const bleedPx = sheet.bleedMm * pxPerMm;
   const reach = artReachPixels(sheet);
