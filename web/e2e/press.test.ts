@@ -37,4 +37,24 @@ describe("the press view in a browser", () => {
       }
     }
   }, 120_000);
+
+  it("keeps them off at 900 × 600 too, where the sheets scroll sideways in the pane", async () => {
+    const page = await harness().newPage({ viewport: { width: 900, height: 600 } });
+    await page.goto(`${harness().baseUrl}?stage=press`);
+    for (const [w, work] of laidOutSamples.entries()) {
+      await page.locator(".work").nth(w).click();
+      await page.waitForFunction((i) => document.querySelectorAll(".work")[i]?.classList.contains("on"), w);
+      await page.locator(".sheets .pagewrap").first().waitFor();
+      await page.evaluate(() => document.fonts.ready);
+      // The pane is narrower than a sheet here: art past its sides is scrolled to, not covered.
+      const faults = (await page.evaluate(pressArtOverlaps)).filter((f) => !f.endsWith("outside the pane"));
+      expect(faults, work.meta.title).toEqual([]);
+      await page
+        .locator(".sheets .pagewrap")
+        .nth(1)
+        .evaluate((e) => e.scrollIntoView({ block: "center" }));
+      await page.screenshot({ path: `${artifacts}press-chromium-${work.meta.title}-900x600-between.png` });
+    }
+    await page.close();
+  }, 60_000);
 });
