@@ -6,7 +6,13 @@
 //   node --experimental-websocket e2e/shell/press.e2e.mjs <program> <artifacts folder>
 
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  writeFileSync,
+} from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
@@ -109,18 +115,31 @@ for (const scheme of ["light", "dark"]) {
   }
 }
 
-/** Clicks at a point of the print dialog, given from its top left or, when negative, from its bottom right. */
-function clickInDialog(x, y) {
-  const info = execFileSync("xwininfo", ["-name", "Print"], {
-    encoding: "utf8",
-  });
+/** The print dialog's place on the screen once it is mapped; null before and after. */
+function printDialog() {
+  let info;
+  try {
+    info = execFileSync("xwininfo", ["-name", "Print"], {
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "ignore"],
+    });
+  } catch {
+    return null;
+  }
+  if (!/Map State:\s+IsViewable/.test(info)) return null;
   const read = (label) =>
     Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))?.[1]);
-  const [left, top] = [
-    read("Absolute upper-left X"),
-    read("Absolute upper-left Y"),
-  ];
-  const [width, height] = [read("Width"), read("Height")];
+  return {
+    left: read("Absolute upper-left X"),
+    top: read("Absolute upper-left Y"),
+    width: read("Width"),
+    height: read("Height"),
+  };
+}
+
+/** Clicks at a point of the dialog, given from its top left or, when negative, from its bottom right. */
+function clickIn(dialog, x, y) {
+  const { left, top, width, height } = dialog;
   const at = [
     x < 0 ? left + width + x : left + x,
     y < 0 ? top + height + y : top + y,
@@ -131,6 +150,18 @@ function clickInDialog(x, y) {
     "1",
   ]);
 }
+
+/** Whether `file` holds a whole PDF. */
+function wholePdf(file) {
+  if (!existsSync(file)) return false;
+  const bytes = readFileSync(file);
+  return (
+    bytes.subarray(0, 5).toString() === "%PDF-" &&
+    bytes.subarray(-1024).toString("latin1").includes("%%EOF")
+  );
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // WebKit ignores printing while a WebDriver controls the view: the dialog is
 // opened in an ordinary run, reached by the inspector, and accepted with the
@@ -163,49 +194,80 @@ for (const [w, title, documents] of [
         `${title}.pdf`,
       );
       await withInspectedRun(
-        { binary: program, env: programEnv(tree), url: PAGE, cwd: started },
+        {
+          binary: program,
+          // The dialog is found by its English title.
+          env: programEnv(tree, { LC_ALL: "C.UTF-8", LANGUAGE: "" }),
+          url: PAGE,
+          cwd: started,
+        },
         async ({ page }) => {
           const run = (script) =>
             page.evaluate(`(async () => { ${script} })()`);
-          await waitFor(
-            () => run(`return document.querySelector(".tabs") !== null;`),
-            20000,
+          assert.ok(
+            await waitFor(
+              () => run(`return document.querySelector(".tabs") !== null;`),
+              20000,
+            ),
+            "the page never showed its tabs",
           );
           await run(`document.querySelectorAll(".work")[${w}].click();`);
           await run(
             `document.querySelectorAll(".tabs button")[${PRESS}].click();`,
           );
-          await waitFor(
-            () =>
-              run(
-                `return document.querySelector(".press-acts .pill.go") !== null;`,
-              ),
-            10000,
+          assert.ok(
+            await waitFor(
+              () =>
+                run(
+                  `return document.querySelector(".press-acts .pill.go") !== null;`,
+                ),
+              10000,
+            ),
+            "the press view never showed its export button",
           );
           await run(
             `setTimeout(() => document.querySelector(".press-acts .pill.go").click(), 0);`,
           );
-          const shown = () => {
-            try {
-              execFileSync("xwininfo", ["-name", "Print"], { stdio: "ignore" });
-              return true;
-            } catch {
-              return false;
-            }
-          };
-          assert.ok(await waitFor(shown, 10000), "no print dialog");
-          await new Promise((resolve) => setTimeout(resolve, 1000));
-          clickInDialog(85, 90); // the file printer, the only one on the test display
-          await new Promise((resolve) => setTimeout(resolve, 1000));
-          execFileSync("import", [
-            "-window",
-            "root",
-            join(artifacts, `press-window-dialog-${title}.png`),
-          ]);
-          clickInDialog(-44, -29); // Print
           assert.ok(
-            await waitFor(() => existsSync(expected), 15000),
-            `nothing written at ${expected}`,
+            await waitFor(() => printDialog() !== null, 30000),
+            "no print dialog",
+          );
+          // GTK fills the printer list once its print back ends answer, and
+          // keeps Print insensitive until a printer is picked; on a busy
+          // machine that can come late. So the file printer (the only one on
+          // the test display) is picked and Print pressed again until the
+          // dialog goes; only then is the PDF awaited.
+          let pressed = 0;
+          const closed = await waitFor(async () => {
+            const dialog = printDialog();
+            if (!dialog) return true;
+            clickIn(dialog, 85, 90); // the file printer
+            await sleep(500);
+            if (pressed === 0) {
+              execFileSync("import", [
+                "-window",
+                "root",
+                join(artifacts, `press-window-dialog-${title}.png`),
+              ]);
+            }
+            const now = printDialog();
+            if (!now) return true;
+            clickIn(now, -44, -29); // Print
+            pressed += 1;
+            await sleep(1000);
+            return printDialog() === null;
+          }, 45000);
+          if (!closed) {
+            execFileSync("import", [
+              "-window",
+              "root",
+              join(artifacts, `press-window-dialog-${title}-stuck.png`),
+            ]);
+          }
+          assert.ok(closed, `the print dialog stayed open (${pressed} tries)`);
+          assert.ok(
+            await waitFor(() => wholePdf(expected), 30000),
+            `no whole PDF at ${expected}`,
           );
           assert.deepEqual(
             readdirSync(started),
