@@ -1,6 +1,7 @@
 // The press view in Chromium against the built page: bleeding panels show
 // past their sheet but cover neither another sheet nor any text, in both
 // languages and both themes.
+import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { pressArtOverlaps } from "../../e2e/shell/pressSheets.mjs";
 import { laidOutSamples } from "../core/samples";
@@ -8,6 +9,14 @@ import { artifactsFolder, sharedHarness } from "./browser";
 
 const artifacts = artifactsFolder();
 const harness = sharedHarness();
+
+/** Opens the `w`th work in the press view and waits for its sheets and fonts. */
+async function showWork(page: Page, w: number): Promise<void> {
+  await page.locator(".work").nth(w).click();
+  await page.waitForFunction((i) => document.querySelectorAll(".work")[i]?.classList.contains("on"), w);
+  await page.locator(".sheets .pagewrap").first().waitFor();
+  await page.evaluate(() => document.fonts.ready);
+}
 
 describe("the press view in a browser", () => {
   it("keeps the bleeding panels off the other sheets and the texts", async () => {
@@ -17,10 +26,7 @@ describe("the press view in a browser", () => {
         await page.addInitScript((l) => localStorage.setItem("quil.lang", l), lang);
         await page.goto(`${harness().baseUrl}?stage=press`);
         for (const [w, work] of laidOutSamples.entries()) {
-          await page.locator(".work").nth(w).click();
-          await page.waitForFunction((i) => document.querySelectorAll(".work")[i]?.classList.contains("on"), w);
-          await page.locator(".sheets .pagewrap").first().waitFor();
-          await page.evaluate(() => document.fonts.ready);
+          await showWork(page, w);
           expect(await page.evaluate(pressArtOverlaps), `${work.meta.title} ${lang} ${theme}`).toEqual([]);
           const name = `press-chromium-${work.meta.title}-${lang}-${theme}`;
           const body = page.locator(".pane.stages .pane-body");
@@ -42,10 +48,7 @@ describe("the press view in a browser", () => {
     const page = await harness().newPage({ viewport: { width: 900, height: 600 } });
     await page.goto(`${harness().baseUrl}?stage=press`);
     for (const [w, work] of laidOutSamples.entries()) {
-      await page.locator(".work").nth(w).click();
-      await page.waitForFunction((i) => document.querySelectorAll(".work")[i]?.classList.contains("on"), w);
-      await page.locator(".sheets .pagewrap").first().waitFor();
-      await page.evaluate(() => document.fonts.ready);
+      await showWork(page, w);
       // The pane is narrower than a sheet here: art past its sides is scrolled to, not covered.
       const faults = (await page.evaluate(pressArtOverlaps)).filter((f) => !f.endsWith("outside the pane"));
       expect(faults, work.meta.title).toEqual([]);
