@@ -140,7 +140,8 @@ export class PageInspector {
 /**
  * Starts `binary` with the web inspector on (for this run only), waits until
  * it shows `url`, and hands { page, child, spawnedAt } to `use`; the program
- * is ended afterwards. `env` is the program's whole environment.
+ * is ended afterwards. `env` is the program's whole environment; `cwd`, when
+ * given, the folder it starts in.
  *
  * A program that starts but whose page the inspector never lists is started
  * once more, with what was seen printed: the listing is the inspector's, not
@@ -157,10 +158,11 @@ export async function withInspectedRun(options, use) {
   }
 }
 
-async function inspectedRun({ binary, args = [], env, url }, use) {
+async function inspectedRun({ binary, args = [], env, url, cwd }, use) {
   const port = await freePort();
   const spawnedAt = Date.now();
   const child = spawn(binary, args, {
+    cwd,
     env: { ...env, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` },
     stdio: ["ignore", "ignore", "pipe"],
   });

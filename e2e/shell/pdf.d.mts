@@ -13,3 +13,8 @@ export function countPixels(
   page: PdfPage,
   test: (r: number, g: number, b: number) => boolean,
 ): number;
+export function strayAtTrim(
+  page: PdfPage,
+  sheet: { sheetMm: readonly [number, number]; bleedMm: number },
+  options?: { bandMm?: number; clearMm?: number },
+): number;

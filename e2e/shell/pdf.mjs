@@ -82,3 +82,57 @@ export function countPixels(page, test) {
   }
   return count;
 }
+
+/**
+ * The pixels along a printed sheet's trim line (within `bandMm` on either
+ * side) that are not white although no art is drawn within `clearMm` of
+ * them: what a shadow, outline or guide of the screen view leaves in print.
+ * Ink is anything darker than light grey or clearly coloured.
+ */
+export function strayAtTrim(
+  page,
+  { sheetMm, bleedMm },
+  { bandMm = 1.2, clearMm = 1 } = {},
+) {
+  const { width, height, pixels } = page;
+  const scale = width / sheetMm[0];
+  const at = (x, y) => (y * width + x) * 3;
+  const isInk = (i) => {
+    const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
+    return (
+      Math.min(r, g, b) < 180 || Math.max(r, g, b) - Math.min(r, g, b) > 60
+    );
+  };
+  const clear = Math.ceil(clearMm * scale);
+  const nearInk = (x, y) => {
+    for (
+      let v = Math.max(0, y - clear);
+      v <= Math.min(height - 1, y + clear);
+      v++
+    )
+      for (
+        let u = Math.max(0, x - clear);
+        u <= Math.min(width - 1, x + clear);
+        u++
+      )
+        if (isInk(at(u, v))) return true;
+    return false;
+  };
+  const [left, top] = [bleedMm * scale, bleedMm * scale];
+  const [right, bottom] = [width - bleedMm * scale, height - bleedMm * scale];
+  const band = bandMm * scale;
+  let stray = 0;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const outside = Math.max(left - x, x - right, top - y, y - bottom, 0);
+      const inside = Math.min(x - left, right - x, y - top, bottom - y);
+      const distance = outside > 0 ? outside : Math.max(inside, 0);
+      if (distance > band) continue;
+      const i = at(x, y);
+      if (pixels[i] === 255 && pixels[i + 1] === 255 && pixels[i + 2] === 255)
+        continue;
+      if (!nearInk(x, y)) stray++;
+    }
+  }
+  return stray;
+}

@@ -13,7 +13,7 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { PageInspector } from "./inspector.mjs";
-import { countPixels, pdfPages, pdfPixels } from "./pdf.mjs";
+import { countPixels, pdfPages, pdfPixels, strayAtTrim } from "./pdf.mjs";
 import {
   Driver,
   checksArgs,
@@ -430,6 +430,15 @@ await check(
         assert.ok(
           countPixels(first, (r, g, b) => r < 60 && g < 60 && b < 60) > 200,
           "no frames or letters on the first sheet",
+        );
+        // Only the art prints: no shadow, outline or guide of the screen view at the trim line.
+        const stray = pdfPixels(pdf, 150).map((sheet) =>
+          strayAtTrim(sheet, { sheetMm: [188, 263], bleedMm: 3 }),
+        );
+        assert.deepEqual(
+          stray,
+          [0, 0, 0, 0],
+          "grey at the trim line of the printed sheets",
         );
         console.log(
           `     printing ${title} in the window: ${took} ms to the finished PDF, ${statSync(pdf).size} bytes`,

@@ -104,6 +104,8 @@ class TreeFolders final : public platform::KnownFolders {
       case platform::KnownFolder::kProfile:
         if (!has_profile_) return std::nullopt;
         return root_ / "home";
+      case platform::KnownFolder::kDocuments:
+        return std::nullopt;
     }
     return std::nullopt;
   }

@@ -63,6 +63,9 @@ struct ShellSpec {
   // Tests only: the page's prints go straight into this PDF file, with no
   // dialog. Ordinary runs show the print dialog.
   std::optional<std::filesystem::path> print_to_pdf;
+  // The print dialog proposes a PDF in the first of these folders that
+  // exists: the user's documents folder, then the home folder.
+  std::vector<std::filesystem::path> print_folders;
 };
 
 class DesktopShell {

@@ -13,6 +13,7 @@ enum class KnownFolder {
   kRoamingAppData,  // per-user application data that would follow the user
   kLocalAppData,    // per-user data that stays on this machine
   kProfile,         // the user's home folder
+  kDocuments,       // where the user keeps documents, when the desktop names one
 };
 
 class KnownFolders {

@@ -5,8 +5,12 @@
 // shell reads it and hands the print operation a paper of that size with no
 // margins.
 
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmar::platform {
 
@@ -28,5 +32,20 @@ std::optional<SheetMm> parse_sheet_size(std::string_view size);
 // paper to whole points), so the paper is a little taller than the sheet;
 // the rounding puts the printed page back on the sheet's size.
 SheetMm paper_for_sheet(SheetMm sheet);
+
+// A work's title as a file name: no path separators, control characters or
+// leading dots, blanks run together and trimmed, invalid UTF-8 replaced, cut
+// (at a character boundary) to a length every file system takes. Empty when
+// nothing is left.
+std::string file_stem_for_title(std::string_view title);
+
+// The PDF file the print dialog proposes for a work: its title as a file
+// name with ".pdf" (`fallback_stem` when the title leaves nothing), in the
+// first of `folders` that `is_folder` accepts (the documents folder, then the
+// home folder). Without such a folder, the bare file name.
+std::filesystem::path proposed_pdf_file(
+    std::string_view title, std::string_view fallback_stem,
+    const std::vector<std::filesystem::path>& folders,
+    const std::function<bool(const std::filesystem::path&)>& is_folder);
 
 }  // namespace quillmar::platform

@@ -133,6 +133,9 @@ platform::ShellSpec shell_spec(const config::AppContext& context,
   }
   spec.automation = options.automation;
   spec.print_to_pdf = options.print_to;
+  for (const auto folder : {platform::KnownFolder::kDocuments, platform::KnownFolder::kProfile}) {
+    if (auto found = folders.resolve(folder)) spec.print_folders.push_back(*found);
+  }
   return spec;
 }
 

@@ -2,6 +2,7 @@
 // on all four sides (the binding edge is trimmed too), and the print style
 // that sets the printed page to that sheet.
 
+import { bleedReach } from "./layout";
 import type { PageSize } from "./nemu";
 import { trimSizes, type SizeMm } from "./paper";
 
@@ -35,6 +36,20 @@ export function pressSheetFor(pageSize: PageSize = "B5", bleed: unknown = 3): Pr
 /** The trimmed page in CSS pixels (96 per inch). */
 export function sheetPixels(sheet: PressSheet): { pw: number; ph: number } {
   return { pw: sheet.trimMm[0] * CSS_PX_PER_MM, ph: sheet.trimMm[1] * CSS_PX_PER_MM };
+}
+
+/** Room for the frame line drawn along a bleeding edge, in mm. */
+const FRAME_LINE_MM = 1;
+
+/**
+ * How far past the sheet's edge, in CSS pixels across and down, the art of a
+ * bleeding panel reaches on screen, where the page does not cut it: bleeding
+ * edges lie a share of the page beyond the trim, further out than the bleed.
+ */
+export function artReachPixels(sheet: PressSheet): { x: number; y: number } {
+  const past = (trim: number) =>
+    Math.max(0, (bleedReach.high - 1) * trim + FRAME_LINE_MM - sheet.bleedMm) * CSS_PX_PER_MM;
+  return { x: past(sheet.trimMm[0]), y: past(sheet.trimMm[1]) };
 }
 
 /** Numbers as their shortest decimal text (188, 3, 182.5). */

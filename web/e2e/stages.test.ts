@@ -4,7 +4,8 @@
 import { statSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { countPixels, pdfPages, pdfPixels, pdfText } from "../../e2e/shell/pdf.mjs";
+import { countPixels, pdfPages, pdfPixels, pdfText, strayAtTrim } from "../../e2e/shell/pdf.mjs";
+import { pressSheetFor } from "../core/press";
 import { laidOutSamples } from "../core/samples";
 import { stages } from "../core/studio";
 import { fakeShellInitScript } from "../core/testing/fakeShell";
@@ -121,6 +122,9 @@ describe("the stage pane in a browser", () => {
       const line = work.pages.flatMap((p) => p.panels.flatMap((panel) => panel.balloons ?? []))[0]!.text;
       const text = pdfText(file).replace(/\s/g, "");
       for (const char of line.replace(/\s/g, "")) expect(text).toContain(char);
+      // Only the art prints: no shadow, outline or guide of the screen view at the trim line.
+      const sheet = pressSheetFor(work.meta.pageSize, work.meta.bleedMm);
+      expect(pdfPixels(file, 150).map((printed) => strayAtTrim(printed, sheet))).toEqual(work.pages.map(() => 0));
       expect(errors).toEqual([]);
       await page.close();
     }

@@ -254,7 +254,8 @@ class GtkShell final : public DesktopShell {
     gtk_widget_set_size_request(GTK_WIDGET(window_), spec_.window.min_width,
                                 spec_.window.min_height);
     gtk_window_set_child(window_, GTK_WIDGET(view_));
-    connect_sheet_printing(view_, window_, spec_.print_to_pdf);
+    connect_sheet_printing(
+        view_, SheetPrinting{window_, spec_.print_to_pdf, spec_.print_folders, spec_.app_name});
     // Start the page, and with it the web process, before the window is
     // shown, so that both come up side by side.
     load_own_page();

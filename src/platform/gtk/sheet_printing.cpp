@@ -15,8 +15,9 @@ namespace quillmar::platform {
 namespace {
 
 // The page's last `@page` size in document order (the one the cascade
-// applies), searched through nested rules such as `@media print`.
-constexpr const char* kPageSizeQuery = R"JS((() => {
+// applies), searched through nested rules such as `@media print`, and the
+// page's title, which names the work being printed.
+constexpr const char* kPrintQuery = R"JS((() => {
   let size = "";
   const visit = (rules) => {
     for (const rule of rules) {
@@ -31,14 +32,19 @@ constexpr const char* kPageSizeQuery = R"JS((() => {
   for (const sheet of document.styleSheets) {
     try { visit(sheet.cssRules); } catch { /* a sheet the page may not read */ }
   }
-  return size;
+  return { size, title: document.title };
 })())JS";
 
 // Shared by the view and the prints under way, so either may go first.
 struct Printing {
-  GtkWindow* parent = nullptr;
-  std::optional<std::filesystem::path> pdf_file;
+  SheetPrinting setup;
   bool busy = false;  // one print at a time; a second request meanwhile is dropped
+};
+
+// What the page said about the print it asked for.
+struct PrintRequest {
+  std::optional<SheetMm> sheet;
+  std::string title;
 };
 
 // One print under way; frees itself when the print operation is done.
@@ -81,11 +87,26 @@ void to_pdf_file(WebKitPrintOperation* operation, const std::filesystem::path& p
   webkit_print_operation_set_print_settings(operation, settings.get());
 }
 
+// The dialog's file printer offers this file first.
+void propose_file(WebKitPrintOperation* operation, const std::filesystem::path& file) {
+  GCharPtr uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
+  if (!uri) return;  // a relative name: the dialog keeps its own proposal
+  GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  webkit_print_operation_set_print_settings(operation, settings.get());
+}
+
+bool is_folder(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(folder, ignored);
+}
+
 void finished(WebKitPrintOperation*, gpointer data) {
   Job* job = static_cast<Job*>(data);
-  if (job->printing->pdf_file && !job->partial.empty()) {
+  if (job->printing->setup.pdf_file && !job->partial.empty()) {
     std::error_code ignored;
-    std::filesystem::rename(job->partial, *job->printing->pdf_file, ignored);
+    std::filesystem::rename(job->partial, *job->printing->setup.pdf_file, ignored);
   }
   job->printing->busy = false;
   delete job;
@@ -99,59 +120,70 @@ void failed(WebKitPrintOperation*, GError*, gpointer data) {
 }
 
 void print_on_sheet(WebKitWebView* view, std::shared_ptr<Printing> printing,
-                    const std::optional<SheetMm>& sheet) {
+                    const PrintRequest& request) {
   auto* job =
       new Job{printing, GObjectPtr<WebKitPrintOperation>(webkit_print_operation_new(view)), {}};
   WebKitPrintOperation* operation = job->operation.get();
-  apply_sheet(operation, sheet);
+  apply_sheet(operation, request.sheet);
   g_signal_connect(operation, "failed", G_CALLBACK(failed), job);
   g_signal_connect(operation, "finished", G_CALLBACK(finished), job);
-  if (printing->pdf_file) {
-    job->partial = partial_name(*printing->pdf_file);
+  const SheetPrinting& setup = printing->setup;
+  if (setup.pdf_file) {
+    job->partial = partial_name(*setup.pdf_file);
     to_pdf_file(operation, job->partial);
     webkit_print_operation_print(operation);
     return;
   }
-  if (webkit_print_operation_run_dialog(operation, printing->parent) ==
+  propose_file(operation, proposed_pdf_file(request.title, setup.fallback_name, setup.save_folders,
+                                            is_folder));
+  if (webkit_print_operation_run_dialog(operation, setup.parent) ==
       WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
     printing->busy = false;
     delete job;
   }
 }
 
-void page_size_read(GObject* source, GAsyncResult* result, gpointer data) {
+// A string property of the page's answer; empty when it is not a string.
+std::string text_property(JSCValue* answer, const char* name) {
+  GObjectPtr<JSCValue> value(jsc_value_object_get_property(answer, name));
+  if (!value || !jsc_value_is_string(value.get())) return {};
+  GCharPtr text(jsc_value_to_string(value.get()));
+  return text ? std::string(text.get()) : std::string();
+}
+
+void page_answered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<Printing>> printing(
       static_cast<std::shared_ptr<Printing>*>(data));
-  std::optional<SheetMm> sheet;
+  PrintRequest request;
   GError* failure = nullptr;
-  GObjectPtr<JSCValue> value(
+  GObjectPtr<JSCValue> answer(
       webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &failure));
-  const GErrorPtr error(failure);  // a page that cannot answer prints on the printer's paper
-  if (!error && value && jsc_value_is_string(value.get())) {
-    GCharPtr text(jsc_value_to_string(value.get()));
-    if (text) sheet = parse_sheet_size(text.get());
+  // A page that cannot answer prints on the printer's paper, under the program's name.
+  const GErrorPtr error(failure);
+  if (!error && answer && jsc_value_is_object(answer.get())) {
+    request.sheet = parse_sheet_size(text_property(answer.get(), "size"));
+    request.title = text_property(answer.get(), "title");
   }
-  print_on_sheet(WEBKIT_WEB_VIEW(source), *printing, sheet);
+  print_on_sheet(WEBKIT_WEB_VIEW(source), *printing, request);
 }
 
 // The page waits in `print()` while this runs, so its style cannot be read
 // here: the request is taken over, and the print starts once the page has
-// answered with its sheet size.
+// answered with its sheet size and title.
 gboolean print_requested(WebKitWebView* view, WebKitPrintOperation*, gpointer data) {
   const auto& printing = *static_cast<std::shared_ptr<Printing>*>(data);
   if (printing->busy) return TRUE;
   printing->busy = true;
-  webkit_web_view_evaluate_javascript(view, kPageSizeQuery, -1, nullptr, nullptr, nullptr,
-                                      page_size_read, new std::shared_ptr<Printing>(printing));
+  webkit_web_view_evaluate_javascript(view, kPrintQuery, -1, nullptr, nullptr, nullptr,
+                                      page_answered, new std::shared_ptr<Printing>(printing));
   return TRUE;
 }
 
 }  // namespace
 
-void connect_sheet_printing(WebKitWebView* view, GtkWindow* parent,
-                            std::optional<std::filesystem::path> pdf_file) {
-  auto* printing = new std::shared_ptr<Printing>(
-      std::make_shared<Printing>(Printing{parent, std::move(pdf_file), false}));
+void connect_sheet_printing(WebKitWebView* view, SheetPrinting setup) {
+  auto* printing =
+      new std::shared_ptr<Printing>(std::make_shared<Printing>(Printing{std::move(setup), false}));
   g_object_set_data_full(
       G_OBJECT(view), "quillmar-sheet-printing", printing,
       +[](gpointer data) { delete static_cast<std::shared_ptr<Printing>*>(data); });

@@ -4,16 +4,26 @@
 // `window.print()` reaches the view's `print` signal; the shell then reads
 // the page's `@page { size }`, gives the print a custom paper of that size
 // with no margins, and lets the print dialog run — or, when a PDF file is
-// given (automated runs only), prints straight into that file.
+// given (automated runs only), prints straight into that file. The dialog
+// proposes a PDF named after the page's title in the first of `save_folders`
+// that exists (`fallback_name` when the title leaves no name).
 
 #include <webkit/webkit.h>
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quillmar::platform {
 
-void connect_sheet_printing(WebKitWebView* view, GtkWindow* parent,
-                            std::optional<std::filesystem::path> pdf_file);
+struct SheetPrinting {
+  GtkWindow* parent = nullptr;
+  std::optional<std::filesystem::path> pdf_file;
+  std::vector<std::filesystem::path> save_folders;
+  std::string fallback_name;
+};
+
+void connect_sheet_printing(WebKitWebView* view, SheetPrinting printing);
 
 }  // namespace quillmar::platform

@@ -31,6 +31,23 @@ describe("the press view", () => {
     }
   });
 
+  it("names the document after the work while it is shown, for the PDF's file name", () => {
+    const restore = fixedElementSize(800, 600);
+    try {
+      document.title = "quillmar";
+      const { app, unmount } = renderWithStudio((a) => <StagePane studio={a.studio} />);
+      act(() => app.studio.selectStage("press"));
+      expect(document.title).toBe(app.studio.state.getState().nemu.meta.title);
+      act(() => app.studio.selectStage("letter"));
+      expect(document.title).toBe("quillmar");
+      act(() => app.studio.selectStage("press"));
+      unmount();
+      expect(document.title).toBe("quillmar");
+    } finally {
+      restore();
+    }
+  });
+
   it("draws one sheet per page with the bleed around the trim", () => {
     renderWithStudio((a) => <PressView studio={a.studio} />);
     const sheets = document.querySelectorAll<HTMLElement>(".sheets .pagewrap");

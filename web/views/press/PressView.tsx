@@ -1,10 +1,12 @@
+import type { CSSProperties } from "react";
 import { paperFor } from "../../core/paper";
-import { pressSheetFor, sheetPixels, sizeText } from "../../core/press";
+import { artReachPixels, pressSheetFor, sheetPixels, sizeText } from "../../core/press";
 import type { Studio } from "../../core/studio";
 import { InlineMarkup } from "../chat";
 import { shallowEqual, useStore } from "../kit";
 import { useAppText } from "../frame/useAppText";
 import { PageView } from "../page/PageView";
+import { useDocumentTitle } from "./useDocumentTitle";
 import { usePrintCss } from "./usePrintCss";
 import "./press.css";
 
@@ -26,8 +28,16 @@ export function PressView({ studio }: { studio: Studio }) {
   const { nemu } = s;
   const sheet = pressSheetFor(nemu.meta.pageSize, nemu.meta.bleedMm);
   usePrintCss(sheet);
+  useDocumentTitle(nemu.meta.title);
   const size = sheetPixels(sheet);
   const bleedPx = sheet.bleedMm * pxPerMm;
+  const reach = artReachPixels(sheet);
+  // Room around the sheets for the art that runs past them on screen (see press.css).
+  const room = {
+    "--bleed": `${bleedPx}px`,
+    "--reach-x": `${reach.x}px`,
+    "--reach-y": `${reach.y}px`,
+  } as CSSProperties;
   const paper = paperFor(nemu.meta.pageSize);
   const sheetLabel = sizeText(sheet.sheetMm);
 
@@ -60,7 +70,7 @@ export function PressView({ studio }: { studio: Studio }) {
       <div className="hint press-howto">
         <InlineMarkup text={t(s.runtime === "browser" ? "pressHowTo" : "pressHowToDesktop", { sheet: sheetLabel })} />
       </div>
-      <div className="sheets">
+      <div className="sheets" style={room}>
         {nemu.pages.map((page) => (
           <div key={page.page} className="pagewrap" style={{ padding: bleedPx }}>
             <PageView
