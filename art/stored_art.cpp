@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "art/file_bytes.h"
-
 namespace quillmar::art {
 namespace {
 
@@ -21,10 +19,11 @@ std::filesystem::path art_file_path(const std::filesystem::path& art_dir, std::s
   return art_dir / (std::string(sha256) + ".png");
 }
 
-std::optional<std::string> read_art(const std::filesystem::path& art_dir, std::string_view sha256) {
+Result<std::optional<std::string>, FileTooLarge> read_art(const std::filesystem::path& art_dir,
+                                                          std::string_view sha256) {
   // Checked before anything touches the disk, so no other path can be named.
-  if (!is_art_name(sha256)) return std::nullopt;
-  return read_whole_file(art_file_path(art_dir, sha256));
+  if (!is_art_name(sha256)) return std::optional<std::string>();
+  return read_whole_file(art_file_path(art_dir, sha256), kMaxArtBytes);
 }
 
 }  // namespace quillmar::art
