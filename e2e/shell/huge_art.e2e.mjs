@@ -8,7 +8,13 @@
 //
 //   node --experimental-websocket e2e/shell/huge_art.e2e.mjs <program> <artifacts folder>
 
-import { mkdirSync, readdirSync, truncateSync, writeFileSync } from "node:fs";
+import {
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  truncateSync,
+  writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -162,6 +168,16 @@ try {
       );
     },
   );
+  // The program's own peak memory over both checks (the page runs in a
+  // process of its own).
+  const pid = driver.programPids()[0];
+  const peak = readFileSync(`/proc/${pid}/status`, "utf8").match(
+    /VmHWM:\s+(\d+)/,
+  );
+  if (peak)
+    console.log(
+      `     the program's peak memory: ${Math.round(peak[1] / 1024)} MiB`,
+    );
 } finally {
   await driver.stop();
 }
