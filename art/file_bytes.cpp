@@ -119,6 +119,19 @@ bool FileBuffer::read_lines(const std::filesystem::path& path, std::size_t max_l
   return true;
 }
 
+bool FileBuffer::read_pieces(const std::filesystem::path& path, const WhilePiece& on_piece) {
+  const Descriptor fd(open_for_reading(path));
+  if (fd.get() < 0 || !grow(kPiece, 0)) return false;
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), held_.get(), kPiece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0 || !on_piece(std::string_view(held_.get(), static_cast<std::size_t>(got)))) {
+      return true;
+    }
+  }
+}
+
 Result<std::optional<std::string>, FileTooLarge> read_whole_file(const std::filesystem::path& path,
                                                                  std::uint64_t max_bytes) {
   const Descriptor fd(open_for_reading(path));

@@ -33,6 +33,12 @@ class FileBuffer {
   bool read_lines(const std::filesystem::path& path, std::size_t max_line, const OnPiece& on_piece,
                   const OnLine& on_line);
 
+  // Reads the file from its start a piece at a time, handing each to `on_piece`
+  // until it answers false or the file ends. False when the file cannot be
+  // opened or read.
+  using WhilePiece = std::function<bool(std::string_view piece)>;
+  bool read_pieces(const std::filesystem::path& path, const WhilePiece& on_piece);
+
  private:
   struct Unmap {
     std::size_t size;  // zero while nothing is mapped

@@ -100,6 +100,26 @@ TEST(FileBufferReadLines, PipeNamedLikeALogDoesNotBlock) {
   EXPECT_TRUE(read.lines.empty());
 }
 
+TEST(FileBufferReadPieces, HandsOutPiecesInOrderUntilToldToStop) {
+  quillmar::testing::TempDir temp;
+  std::string bytes(9 * kMiB + 1, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  write_file(temp.path() / "file", bytes);
+  FileBuffer buffer;
+  for (const std::size_t wanted : {std::size_t{1}, bytes.size()}) {
+    std::string read;
+    EXPECT_TRUE(buffer.read_pieces(temp.path() / "file", [&](std::string_view piece) {
+      read.append(piece);
+      return read.size() < wanted;
+    }));
+    // Stopped at the first piece that brought enough, or at the end.
+    EXPECT_GE(read.size(), wanted);
+    EXPECT_TRUE(wanted == 1 ? read.size() < bytes.size() : read == bytes);
+    EXPECT_TRUE(bytes.starts_with(read)) << wanted;
+  }
+  EXPECT_FALSE(buffer.read_pieces(temp.path() / "missing", [](std::string_view) { return true; }));
+}
+
 TEST(ReadWholeFile, RefusesAFileLargerThanTheLimitWithoutReadingIt) {
   quillmar::testing::TempDir temp;
   write_file(temp.path() / "ten", "0123456789");

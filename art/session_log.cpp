@@ -139,6 +139,14 @@ class PieceUtf8 {
 // `image_tool`, when given, tells whether the whole text names the image tool.
 bool scan_marked_log(FileBuffer& buffer, const fs::path& path, std::string_view mark,
                      const FileBuffer::OnLine& on_line, bool* image_tool = nullptr) {
+  // Most logs in the window are other runs': a first read that stops at the
+  // mark spares them the line by line search.
+  PieceSearch holds_mark(mark);
+  const bool may_hold_mark = buffer.read_pieces(path, [&](std::string_view piece) {
+    holds_mark.feed(piece);
+    return !holds_mark.found();
+  });
+  if (!may_hold_mark || !holds_mark.found()) return false;
   PieceSearch marked(mark), imagegen("imagegen"), image_gen("image_gen");
   PieceUtf8 utf8;
   const bool read = buffer.read_lines(
