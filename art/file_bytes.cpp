@@ -110,12 +110,16 @@ bool FileBuffer::read_lines(const std::filesystem::path& path, std::size_t max_l
       line_start = scan = feed + 1;
     }
     // What is left is the start of a line that goes on in the next piece.
-    if (!passing_over && end - line_start > max_line) passing_over = true;
+    // A carriage return at the end may still be the one before a feed.
+    const std::size_t rest = end - line_start;
+    const bool may_be_kept = rest <= max_line || (rest - max_line == 1 && data[end - 1] == '\r');
+    if (!passing_over && !may_be_kept) passing_over = true;
     held_at += passing_over ? end : line_start;
     filled = passing_over ? 0 : end - line_start;
     if (filled > 0 && line_start > 0) std::memmove(held_.get(), data + line_start, filled);
   }
-  if (!passing_over && filled > 0) on_line(std::string_view(held_.get(), filled), held_at);
+  if (!passing_over && filled > 0 && filled <= max_line)
+    on_line(std::string_view(held_.get(), filled), held_at);
   return true;
 }
 

@@ -76,6 +76,26 @@ TEST(FileBufferReadLines, SplitsLinesAndPassesOverThoseTooLongToKeep) {
   }
 }
 
+// A line of the longest length kept, ended by a carriage return and a line
+// feed, is kept even when a read stops between the two.
+TEST(FileBufferReadLines, KeepsALineOfTheLongestLengthWhereverAReadStops) {
+  quillmar::testing::TempDir temp;
+  FileBuffer buffer;
+  const std::string line = "0123456789";
+  for (const std::size_t cut_after : {line.size(), line.size() + 1}) {
+    // The reads are 4 MiB long: the first ends `cut_after` bytes into the line.
+    const std::string before(4 * kMiB - cut_after - 1, 'b');
+    write_file(temp.path() / "log", before + "\n" + line + "\r\n");
+    const Read read = read_lines(buffer, temp.path() / "log", line.size());
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.lines.size(), 1u) << cut_after;
+    EXPECT_EQ(read.lines[0].first, line) << cut_after;
+  }
+  // Without the feed the carriage return stays, and the last line is too long.
+  write_file(temp.path() / "log", line + "\r");
+  EXPECT_TRUE(read_lines(buffer, temp.path() / "log", line.size()).lines.empty());
+}
+
 // A file that holds more than its recorded size, like a log still being
 // written, is read to its end.
 TEST(FileBufferReadLines, ReadsPastTheRecordedSize) {
