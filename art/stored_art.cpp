@@ -19,11 +19,12 @@ std::filesystem::path art_file_path(const std::filesystem::path& art_dir, std::s
   return art_dir / (std::string(sha256) + ".png");
 }
 
-Result<std::optional<std::string>, FileTooLarge> read_art(const std::filesystem::path& art_dir,
-                                                          std::string_view sha256) {
+std::optional<std::string> read_art(const std::filesystem::path& art_dir, std::string_view sha256) {
   // Checked before anything touches the disk, so no other path can be named.
-  if (!is_art_name(sha256)) return std::optional<std::string>();
-  return read_whole_file(art_file_path(art_dir, sha256), kMaxArtBytes);
+  if (!is_art_name(sha256)) return std::nullopt;
+  auto bytes = read_whole_file(art_file_path(art_dir, sha256), kMaxArtBytes);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 }  // namespace quillmar::art

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "art/file_bytes.h"
-#include "base/result.h"
 
 namespace quillmar::art {
 
@@ -28,9 +27,8 @@ bool is_art_name(std::string_view name);
 std::filesystem::path art_file_path(const std::filesystem::path& art_dir, std::string_view sha256);
 
 // The bytes of the art named `sha256`. A text that is not an art name gives
-// nothing without touching the disk; so does any read failure. A file larger
-// than kMaxArtBytes (stored by an older version) is refused, not read.
-Result<std::optional<std::string>, FileTooLarge> read_art(const std::filesystem::path& art_dir,
-                                                          std::string_view sha256);
+// nothing without touching the disk; so does any read failure, and so does a
+// file larger than kMaxArtBytes (stored by an older version), which is not read.
+std::optional<std::string> read_art(const std::filesystem::path& art_dir, std::string_view sha256);
 
 }  // namespace quillmar::art

@@ -35,13 +35,11 @@ TEST(ReadArt, ReadsOnlyFilesNamedByA64DigitHash) {
       {std::string(64, 'd'), std::nullopt},        // missing
   };
   for (const auto& [hash, bytes] : cases) {
-    const auto read = read_art(art.path(), hash);
-    ASSERT_TRUE(read.ok()) << hash;
-    EXPECT_EQ(*read, bytes) << hash;
+    EXPECT_EQ(read_art(art.path(), hash), bytes) << hash;
   }
 }
 
-TEST(ReadArt, RefusesAFileLargerThanArtMayBe) {
+TEST(ReadArt, GivesNothingForAFileLargerThanArtMayBe) {
   quillmar::testing::TempDir art;
   const std::string at_limit(64, 'a'), over(64, 'b');
   // Sparse files: the sizes are what counts.
@@ -50,12 +48,9 @@ TEST(ReadArt, RefusesAFileLargerThanArtMayBe) {
   write_file(art.path() / (over + ".png"), "");
   std::filesystem::resize_file(art.path() / (over + ".png"), kMaxArtBytes + 1);
   const auto whole = read_art(art.path(), at_limit);
-  ASSERT_TRUE(whole.ok());
-  ASSERT_TRUE(*whole);
-  EXPECT_EQ((*whole)->size(), kMaxArtBytes);
-  const auto refused = read_art(art.path(), over);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().bytes, kMaxArtBytes + 1);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), kMaxArtBytes);
+  EXPECT_EQ(read_art(art.path(), over), std::nullopt);
 }
 
 }  // namespace

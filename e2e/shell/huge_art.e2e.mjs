@@ -154,7 +154,7 @@ try {
   );
 
   await check(
-    "stored art over the limit is refused when read, not sent",
+    "stored art over the limit is answered as missing, not sent",
     async () => {
       const name = "ab".repeat(32);
       const file = join(artDir, `${name}.png`);
@@ -164,10 +164,7 @@ try {
       const answer = await session.invoke("quil_art_read", { sha256: name });
       const ms = performance.now() - began;
       console.log(`     refused in ${ms.toFixed(1)} ms`);
-      assert.equal(
-        answer.err,
-        "保存された絵のファイルが 209715200 バイトあり、絵として扱える上限 33554432 バイトを超えているため読み込みません",
-      );
+      assert.deepEqual(answer, { ok: null });
     },
   );
   // The program's own peak memory over both checks (the page runs in a

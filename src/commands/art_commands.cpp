@@ -23,12 +23,6 @@ std::string base64(std::string_view bytes) {
   return encoded.get();
 }
 
-std::string too_large_text(const art::FileTooLarge& file) {
-  return "保存された絵のファイルが " + std::to_string(file.bytes) +
-         " バイトあり、絵として扱える上限 " + std::to_string(art::kMaxArtBytes) +
-         " バイトを超えているため読み込みません";
-}
-
 // Runs `work` on the blocking pool; its answer reaches the page from the
 // main thread. The responder travels with the answer, so it is used and
 // released on the main thread only.
@@ -117,10 +111,10 @@ void quil_art_read(Invocation& call) {
   auto sha256 = args.string("sha256");
   if (!sha256) return call.responder->reject(sha256.error());
   auto bytes = art::read_art((*paths)->art_dir, *sha256);
-  // Sending it would hold the main thread and the page for as long as it takes.
-  if (!bytes) return call.responder->reject(too_large_text(bytes.error()));
-  if (!*bytes) return call.responder->resolve(nullptr);
-  call.responder->resolve("data:image/png;base64," + base64(**bytes));
+  // Art too large to be an image is not read: sending it would hold the main
+  // thread and the page for as long as it takes. The page shows it as missing.
+  if (!bytes) return call.responder->resolve(nullptr);
+  call.responder->resolve("data:image/png;base64," + base64(*bytes));
 }
 
 void quil_art_generate(Invocation& call) { run_on_pool(call, generate); }

@@ -45,16 +45,13 @@ TEST(ArtRead, ResolvesWithNullForMalformedOrMissingArt) {
   }
 }
 
-TEST(ArtRead, RefusesStoredArtLargerThanArtMayBeWithoutSendingIt) {
+TEST(ArtRead, ResolvesWithNullForStoredArtLargerThanArtMayBe) {
   CommandHarness harness;
   const fs::path file = harness.art_dir() / (kHashA + ".png");
   write_file(file, "");
   fs::resize_file(file, std::uint64_t{200} << 20);  // as an older version could have stored it
   const auto answer = harness.call("quil_art_read", json{{"sha256", kHashA}});
-  EXPECT_TRUE(answer.rejected_with(
-      "保存された絵のファイルが 209715200 バイトあり、絵として扱える上限 33554432 バイトを超えて"
-      "いるため読み込みません"))
-      << answer.text.substr(0, 200);
+  EXPECT_TRUE(answer.resolved_with(nullptr)) << answer.text.substr(0, 200);
 }
 
 TEST(ArtRefs, KeepsOnlyStoredArtNamesWhoseFilesExist) {
