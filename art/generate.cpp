@@ -93,7 +93,9 @@ Result<ArtOutcome, ArtIoError> generate_art(ArtRequest request, const AgentLaunc
 
   std::unordered_set<std::string> reference_hashes;
   for (const std::filesystem::path& ref : request.refs) {
-    if (const auto bytes = read_whole_file(ref)) reference_hashes.insert(sha256_hex(*bytes));
+    // A reference larger than art may be could never come back as art.
+    const auto bytes = read_whole_file(ref, kMaxArtBytes);
+    if (bytes && *bytes) reference_hashes.insert(sha256_hex(**bytes));
   }
 
   const auto program = find_agent_program(launch.program_folders);

@@ -14,6 +14,7 @@
 #include "art/codec.h"
 #include "art/file_bytes.h"
 #include "art/generate.h"
+#include "art/stored_art.h"
 #include "art/text_search.h"
 
 namespace quillmar::art {
@@ -24,6 +25,15 @@ namespace {
 constexpr auto kCutoffMargin = std::chrono::seconds(5);
 // Candidate images shorter than this are not images worth looking at.
 constexpr std::size_t kMinImageText = 500;
+// The longest Base64 text whose image may still be art.
+constexpr std::size_t kMaxImageText = (kMaxArtBytes + 2) / 3 * 4;
+// A line is held whole only up to this length: the Base64 text of the largest
+// image taken as art and ample room for the JSON around it. Longer lines are
+// passed over (the mark, the image tool and the text's validity are still
+// looked for in them), so that no line of a log can claim any amount of memory.
+constexpr std::size_t kMaxLogLine = kMaxImageText + (1 << 20);
+// Call ids are short; a longer value is not kept as one.
+constexpr std::size_t kMaxCallId = 1024;
 
 bool mentions_image_tool(std::string_view text) {
   return contains(text, "imagegen") || contains(text, "image_gen");
@@ -54,27 +64,104 @@ std::size_t next_string_value(std::string_view line, std::string_view quoted_key
   return std::string_view::npos;
 }
 
-template <typename OnLine>
-void for_each_line(std::string_view text, OnLine on_line) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const bool last = end == std::string_view::npos;
-    if (last) end = text.size();
-    std::size_t line_end = end;
-    if (!last && line_end > start && text[line_end - 1] == '\r') --line_end;
-    on_line(text.substr(start, line_end - start));
-    start = end + 1;
-  }
-}
+// Whether a text fed in pieces, cut anywhere, contains the needle.
+class PieceSearch {
+ public:
+  explicit PieceSearch(std::string_view needle) : needle_(needle), found_(needle.empty()) {}
 
-// The text of a log that belongs to the run: readable, holding the mark and
-// valid UTF-8.
-std::optional<std::string_view> read_marked_log(FileBuffer& buffer, const fs::path& path,
-                                                std::string_view mark) {
-  const auto text = buffer.read(path);
-  if (!text || !contains(*text, mark) || !is_valid_utf8(*text)) return std::nullopt;
-  return text;
+  void feed(std::string_view piece) {
+    if (found_) return;
+    const std::size_t keep = needle_.size() - 1;
+    if (!tail_.empty()) {
+      // An occurrence across the cut starts in the kept tail.
+      std::string seam = tail_;
+      seam.append(piece.substr(0, std::min(keep, piece.size())));
+      found_ = contains(seam, needle_);
+    }
+    if (!found_) found_ = contains(piece, needle_);
+    if (piece.size() >= keep) {
+      tail_.assign(piece.substr(piece.size() - keep));
+    } else {
+      tail_.append(piece);
+      if (tail_.size() > keep) tail_.erase(0, tail_.size() - keep);
+    }
+  }
+  bool found() const { return found_; }
+
+ private:
+  std::string needle_;
+  std::string tail_;
+  bool found_;
+};
+
+// Whether a text fed in pieces, cut anywhere, is well-formed UTF-8.
+class PieceUtf8 {
+ public:
+  void feed(std::string_view piece) {
+    std::size_t i = 0;
+    // First finish the sequence that the last cut split.
+    while (valid_ && !pending_.empty() && i < piece.size()) {
+      pending_.push_back(piece[i++]);
+      const std::ptrdiff_t length = utf8_sequence(pending_);
+      if (length > 0) {
+        pending_.clear();
+      } else if (static_cast<std::size_t>(-length) != pending_.size()) {
+        valid_ = false;
+      }
+    }
+    if (!valid_ || !pending_.empty()) return;
+    while ((i = skip_ascii(piece, i)) < piece.size()) {
+      const std::ptrdiff_t length = utf8_sequence(piece.substr(i));
+      if (length > 0) {
+        i += static_cast<std::size_t>(length);
+        continue;
+      }
+      const auto lead = static_cast<unsigned char>(piece[i]);
+      // A well-formed start cut short by the end of the piece waits for the next.
+      if (static_cast<std::size_t>(-length) == piece.size() - i && lead >= 0xC2 && lead <= 0xF4) {
+        pending_.assign(piece.substr(i));
+      } else {
+        valid_ = false;
+      }
+      return;
+    }
+  }
+  bool valid_at_end() const { return valid_ && pending_.empty(); }
+
+ private:
+  std::string pending_;
+  bool valid_ = true;
+};
+
+// Reads one log a piece at a time and hands each line that is not too long to
+// `on_line`. True when the log could be read, holds the mark and is valid
+// UTF-8: only then does it belong to the run, and what the lines gave counts.
+// `image_tool`, when given, tells whether the whole text names the image tool.
+bool scan_marked_log(FileBuffer& buffer, const fs::path& path, std::string_view mark,
+                     const FileBuffer::OnLine& on_line, bool* image_tool = nullptr) {
+  // Most logs in the window are other runs': a first read that stops at the
+  // mark spares them the line by line search.
+  PieceSearch holds_mark(mark);
+  const bool may_hold_mark = buffer.read_pieces(path, [&](std::string_view piece) {
+    holds_mark.feed(piece);
+    return !holds_mark.found();
+  });
+  if (!may_hold_mark || !holds_mark.found()) return false;
+  PieceSearch marked(mark), imagegen("imagegen"), image_gen("image_gen");
+  PieceUtf8 utf8;
+  const bool read = buffer.read_lines(
+      path, kMaxLogLine,
+      [&](std::string_view piece) {
+        marked.feed(piece);
+        utf8.feed(piece);
+        if (image_tool != nullptr) {
+          imagegen.feed(piece);
+          image_gen.feed(piece);
+        }
+      },
+      on_line);
+  if (image_tool != nullptr) *image_tool = imagegen.found() || image_gen.found();
+  return read && marked.found() && utf8.valid_at_end();
 }
 
 bool has_log_extension(std::string_view name) {
@@ -156,27 +243,54 @@ std::optional<std::string_view> data_url_candidate(std::string_view line) {
   return line.substr(start, end - start);
 }
 
-std::vector<std::string_view> image_candidates(std::string_view text) {
-  std::vector<std::string_view> candidates;
-  std::vector<std::string_view> call_ids;
-  std::set<std::string_view> known_ids;
-  for_each_line(text, [&](std::string_view line) {
+// Bytes that a canonical Base64 text of this form decodes to.
+std::size_t decoded_size(std::string_view text) {
+  std::size_t padding = 0;
+  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
+  return text.size() / 4 * 3 - std::min(padding, text.size() / 4 * 3);
+}
+
+// Where a possible image's Base64 text stands in its log.
+struct Candidate {
+  std::uint64_t offset;
+  std::size_t length;
+};
+
+// The candidate images of one log, line by line, in the order found. Only
+// their places are kept: the texts are read back from the log one at a time,
+// last first, when the log turns out to be the run's.
+class ImageCandidates {
+ public:
+  void on_line(std::string_view line, std::uint64_t offset) {
     if (mentions_image_tool(line)) {
       for (const std::string_view id : json_string_values(line, "call_id")) {
-        if (known_ids.insert(id).second) call_ids.push_back(id);
+        if (id.size() > kMaxCallId) continue;
+        if (known_ids_.emplace(id).second) call_ids_.emplace_back(id);
       }
     }
     if (contains(line, "\"image_generation")) {
-      if (const auto candidate = result_candidate(line)) candidates.push_back(*candidate);
+      if (const auto candidate = result_candidate(line)) add(line, offset, *candidate);
     }
     if (contains(line, "\"input_image\"") &&
-        std::any_of(call_ids.begin(), call_ids.end(),
-                    [&](std::string_view id) { return contains(line, id); })) {
-      if (const auto candidate = data_url_candidate(line)) candidates.push_back(*candidate);
+        std::any_of(call_ids_.begin(), call_ids_.end(),
+                    [&](const std::string& id) { return contains(line, id); })) {
+      if (const auto candidate = data_url_candidate(line)) add(line, offset, *candidate);
     }
-  });
-  return candidates;
-}
+  }
+  const std::vector<Candidate>& found() const { return found_; }
+
+ private:
+  void add(std::string_view line, std::uint64_t offset, std::string_view text) {
+    // An image larger than art may be is no image to try, and is never read back.
+    if (decoded_size(text) > kMaxArtBytes) return;
+    found_.push_back(
+        Candidate{offset + static_cast<std::size_t>(text.data() - line.data()), text.size()});
+  }
+
+  std::vector<Candidate> found_;
+  std::vector<std::string> call_ids_;
+  std::set<std::string, std::less<>> known_ids_;
+};
 
 // A message value decoded as a JSON string literal; the raw text when it is not one.
 std::string decode_message(std::string_view raw) {
@@ -212,25 +326,34 @@ bool is_refusal(const std::string& said) {
   });
 }
 
-NotGenerated analyse_log(std::string_view text) {
-  NotGenerated outcome;
-  std::string said;
-  for_each_line(text, [&](std::string_view line) {
+// The last message and the largest rate-limit usage of a log, line by line.
+class LogAnalysis {
+ public:
+  void on_line(std::string_view line) {
     if (contains(line, "\"assistant\"") || contains(line, "\"agent_message\"")) {
       for (const std::string_view raw : json_string_values(line, "text")) {
-        if (scalar_count(raw) >= 10) said = decode_message(raw);
+        if (scalar_count(raw) >= 10) said_ = decode_message(raw);
       }
     }
-    if (contains(line, "\"rate_limits\"")) merge_used_percent(line, outcome.limit_percent);
-  });
-  if (is_refusal(said)) {
-    outcome.kind = FailureKind::kRefused;
-  } else {
-    outcome.kind = mentions_image_tool(text) ? FailureKind::kDied : FailureKind::kNoTool;
+    if (contains(line, "\"rate_limits\"")) merge_used_percent(line, limit_percent_);
   }
-  outcome.said = std::move(said);
-  return outcome;
-}
+
+  NotGenerated outcome(bool image_tool) && {
+    NotGenerated outcome;
+    if (is_refusal(said_)) {
+      outcome.kind = FailureKind::kRefused;
+    } else {
+      outcome.kind = image_tool ? FailureKind::kDied : FailureKind::kNoTool;
+    }
+    outcome.said = std::move(said_);
+    outcome.limit_percent = limit_percent_;
+    return outcome;
+  }
+
+ private:
+  std::string said_;
+  std::optional<double> limit_percent_;
+};
 
 }  // namespace
 
@@ -291,11 +414,16 @@ std::optional<std::string> find_session_image(
     const std::unordered_set<std::string>& reference_hashes) {
   FileBuffer buffer;
   for (const fs::path& path : list_session_files(sessions_dir, start)) {
-    const auto text = read_marked_log(buffer, path, mark);
-    if (!text) continue;
-    const std::vector<std::string_view> candidates = image_candidates(*text);
-    for (auto candidate = candidates.rbegin(); candidate != candidates.rend(); ++candidate) {
-      auto image = decode_base64_strict(*candidate);
+    ImageCandidates candidates;
+    const bool marked = scan_marked_log(
+        buffer, path, mark,
+        [&](std::string_view line, std::uint64_t offset) { candidates.on_line(line, offset); });
+    if (!marked) continue;
+    const std::vector<Candidate>& found = candidates.found();
+    for (auto candidate = found.rbegin(); candidate != found.rend(); ++candidate) {
+      const auto text = read_file_range(path, candidate->offset, candidate->length);
+      if (!text) continue;
+      auto image = decode_base64_strict(*text);
       // Only a PNG is stored as art: the file's name says it is one.
       if (!image || !image->starts_with(kPngSignature)) continue;
       if (!reference_hashes.empty() && reference_hashes.contains(sha256_hex(*image))) continue;
@@ -308,7 +436,12 @@ std::optional<std::string> find_session_image(
 NotGenerated analyse_outcome(const fs::path& sessions_dir, std::string_view mark, FileTime start) {
   FileBuffer buffer;
   for (const fs::path& path : list_session_files(sessions_dir, start)) {
-    if (const auto text = read_marked_log(buffer, path, mark)) return analyse_log(*text);
+    LogAnalysis analysis;
+    bool image_tool = false;
+    const bool marked = scan_marked_log(
+        buffer, path, mark, [&](std::string_view line, std::uint64_t) { analysis.on_line(line); },
+        &image_tool);
+    if (marked) return std::move(analysis).outcome(image_tool);
   }
   return NotGenerated{FailureKind::kNoRecord, "", std::nullopt};
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iostream>
 
+#include "art/stored_art.h"
 #include "art/test_log_lines.h"
 #include "base/testing/temp_dir.h"
 
@@ -146,6 +149,92 @@ TEST_F(SessionFolderTest, TakesOnlyAPngImage) {
   log("b.jsonl", 2s,
       "{\"text\":\"" + mark + "-b\"}\n" + result_line(japanese) + result_line(not_png));
   EXPECT_EQ(find_session_image(sessions(), mark + "-b", start_, {}), std::nullopt);
+}
+
+// The mark and a character of several bytes cut by the end of a piece that is
+// read (4 MiB), and ill-formed text inside a line too long to be kept: the
+// whole text still decides whether the log is the run's.
+TEST_F(SessionFolderTest, WholeTextDecidesWhetherALogIsTheRunsWhereverItIsCut) {
+  constexpr std::size_t kPiece = 4 << 20;
+  const std::string mark = "quillmar-p4-cut00000";
+  const std::string said = testing::assistant_line("Nothing came back from the tool.") + "\n";
+  struct Case {
+    std::string text;
+    FailureKind kind;
+  };
+  std::vector<Case> cases;
+  for (const std::size_t before : {kPiece - 10, kPiece - 1, kPiece + 3}) {
+    // The line holding the mark starts `before` bytes in.
+    std::string text = "{\"text\":\"" + std::string(before - 10, 'p') + "\"}\n";
+    cases.push_back({text + "{\"text\":\"" + mark + "\"}\n" + said, FailureKind::kNoTool});
+  }
+  for (std::size_t shift = 0; shift < 3; ++shift) {
+    std::string text = "{\"text\":\"" + mark + std::string(kPiece - 9 - mark.size() - shift, 'p') +
+                       "日本\"}\n" + said;
+    cases.push_back({std::move(text), FailureKind::kNoTool});
+  }
+  // Well-formed up to a stray byte in the middle of a line far longer than any
+  // line that is kept.
+  cases.push_back({"{\"text\":\"" + mark + "\"}\n{\"text\":\"" + std::string(60 << 20, 'p') +
+                       "\xC3\x28" + "\"}\n" + said,
+                   FailureKind::kNoRecord});
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    log("cut.jsonl", 1s, cases[i].text);
+    const NotGenerated outcome = analyse_outcome(sessions(), mark, start_);
+    EXPECT_EQ(outcome.kind, cases[i].kind) << i;
+    if (cases[i].kind != FailureKind::kNoRecord) {
+      EXPECT_EQ(outcome.said, "Nothing came back from the tool.") << i;
+    }
+  }
+}
+
+std::uint64_t peak_resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// Lets the next peak be measured from the present use.
+void reset_peak_resident_bytes() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// An image of 200 MiB (the PNG signature, then zeros) in the run's log is not
+// art: no candidate, and the search never holds it, nor the line it stands on.
+// Images up to the limit are still taken.
+TEST_F(SessionFolderTest, ImageLargerThanArtMayBeIsPassedOverWithoutBeingHeld) {
+  const std::string mark = "quillmar-p5-huge0000";
+  const std::uint64_t huge = std::uint64_t{200} << 20;
+  struct Case {
+    std::uint64_t image_bytes;
+    bool taken;
+  };
+  for (const Case c :
+       {Case{huge, false}, Case{kMaxArtBytes + 1, false}, Case{kMaxArtBytes, true}}) {
+    const fs::path path = sessions() / "huge.jsonl";
+    testing::write_blank_png_log(path, mark, c.image_bytes);
+    fs::last_write_time(path, start_ - 1s);
+    reset_peak_resident_bytes();
+    const std::uint64_t before = peak_resident_bytes();
+
+    const auto image = find_session_image(sessions(), mark, start_, {});
+    const NotGenerated outcome = analyse_outcome(sessions(), mark, start_);
+
+    const std::uint64_t grown = peak_resident_bytes() - before;
+    EXPECT_EQ(image.has_value(), c.taken) << c.image_bytes;
+    if (image) {
+      EXPECT_EQ(image->size(), c.image_bytes);
+    }
+    // The image tool was named, and the message after the image was read.
+    EXPECT_EQ(outcome, (NotGenerated{FailureKind::kDied, std::string(testing::kBlankPngMessage),
+                                     std::nullopt}))
+        << c.image_bytes;
+    if (c.image_bytes == huge) {
+      EXPECT_LT(grown, huge) << "peak grew by " << (grown >> 20) << " MiB";
+      std::cout << "[ figures  ] 200 MiB image: peak grew by " << (grown >> 20) << " MiB\n";
+    }
+  }
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "art/file_bytes.h"
-
 namespace quillmar::art {
 namespace {
 
@@ -24,7 +22,9 @@ std::filesystem::path art_file_path(const std::filesystem::path& art_dir, std::s
 std::optional<std::string> read_art(const std::filesystem::path& art_dir, std::string_view sha256) {
   // Checked before anything touches the disk, so no other path can be named.
   if (!is_art_name(sha256)) return std::nullopt;
-  return read_whole_file(art_file_path(art_dir, sha256));
+  auto bytes = read_whole_file(art_file_path(art_dir, sha256), kMaxArtBytes);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 }  // namespace quillmar::art

@@ -34,7 +34,23 @@ TEST(ReadArt, ReadsOnlyFilesNamedByA64DigitHash) {
       {std::string(64, 'c'), std::nullopt},        // a folder in its place
       {std::string(64, 'd'), std::nullopt},        // missing
   };
-  for (const auto& [hash, bytes] : cases) EXPECT_EQ(read_art(art.path(), hash), bytes) << hash;
+  for (const auto& [hash, bytes] : cases) {
+    EXPECT_EQ(read_art(art.path(), hash), bytes) << hash;
+  }
+}
+
+TEST(ReadArt, GivesNothingForAFileLargerThanArtMayBe) {
+  quillmar::testing::TempDir art;
+  const std::string at_limit(64, 'a'), over(64, 'b');
+  // Sparse files: the sizes are what counts.
+  write_file(art.path() / (at_limit + ".png"), "");
+  std::filesystem::resize_file(art.path() / (at_limit + ".png"), kMaxArtBytes);
+  write_file(art.path() / (over + ".png"), "");
+  std::filesystem::resize_file(art.path() / (over + ".png"), kMaxArtBytes + 1);
+  const auto whole = read_art(art.path(), at_limit);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), kMaxArtBytes);
+  EXPECT_EQ(read_art(art.path(), over), std::nullopt);
 }
 
 }  // namespace

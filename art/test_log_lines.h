@@ -5,6 +5,9 @@
 
 #include <sodium.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +73,33 @@ inline std::string log_text(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text.append(line).push_back('\n');
   return text;
+}
+
+// The message that closes the log write_blank_png_log writes.
+inline constexpr std::string_view kBlankPngMessage = "Here is the panel you asked for.";
+
+// Writes a finished run's log whose image tool result is a "PNG" of
+// `image_bytes` bytes (>= 9: the signature, then zeros), a piece at a time so
+// that the writer never holds the image: the prompt with the mark, the tool
+// call, the result and a closing message.
+inline void write_blank_png_log(const std::filesystem::path& path, std::string_view mark,
+                                std::uint64_t image_bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const std::string result = result_line("");
+  const std::size_t payload_at = result.find(R"("result":")") + 10;
+  out << log_text({prompt_line("Draw panel p1 with image_gen.\\n印: " + std::string(mark)),
+                   tool_call_line("call_1")})
+      << result.substr(0, payload_at);
+  out << "iVBORw0KGgoA";  // the signature and one zero byte
+  std::uint64_t zeros = image_bytes - 9;
+  const std::string groups(4 << 20, 'A');  // 3 MiB of zero bytes
+  for (; zeros >= 3 << 20; zeros -= 3 << 20) out << groups;
+  out << std::string(zeros / 3 * 4, 'A')
+      << (zeros % 3 == 1   ? "AA=="
+          : zeros % 3 == 2 ? "AAA="
+                           : "");
+  out << result.substr(payload_at) << "\n" << assistant_line(kBlankPngMessage) << "\n";
 }
 
 }  // namespace quillmar::art::testing

@@ -111,6 +111,8 @@ void quil_art_read(Invocation& call) {
   auto sha256 = args.string("sha256");
   if (!sha256) return call.responder->reject(sha256.error());
   auto bytes = art::read_art((*paths)->art_dir, *sha256);
+  // Art too large to be an image is not read: sending it would hold the main
+  // thread and the page for as long as it takes. The page shows it as missing.
   if (!bytes) return call.responder->resolve(nullptr);
   call.responder->resolve("data:image/png;base64," + base64(*bytes));
 }

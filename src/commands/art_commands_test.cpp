@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <iostream>
+
 #include "art/generate.h"
 #include "art/test_log_lines.h"
 #include "base/testing/temp_dir.h"
@@ -40,6 +43,15 @@ TEST(ArtRead, ResolvesWithNullForMalformedOrMissingArt) {
     EXPECT_TRUE(harness.call("quil_art_read", json{{"sha256", name}}).resolved_with(nullptr))
         << name;
   }
+}
+
+TEST(ArtRead, ResolvesWithNullForStoredArtLargerThanArtMayBe) {
+  CommandHarness harness;
+  const fs::path file = harness.art_dir() / (kHashA + ".png");
+  write_file(file, "");
+  fs::resize_file(file, std::uint64_t{200} << 20);  // as an older version could have stored it
+  const auto answer = harness.call("quil_art_read", json{{"sha256", kHashA}});
+  EXPECT_TRUE(answer.resolved_with(nullptr)) << answer.text.substr(0, 200);
 }
 
 TEST(ArtRefs, KeepsOnlyStoredArtNamesWhoseFilesExist) {
@@ -168,6 +180,62 @@ TEST(ArtGenerate, ConcurrentRunsEachGetTheirOwnAnswerShorterFirst) {
   EXPECT_EQ(order, (std::vector<std::string>{"1", "0"}));
   EXPECT_EQ(answers[0]->json()["said"], "run 1.5\n");
   EXPECT_EQ(answers[1]->json()["said"], "run 0.1\n");
+}
+
+// An agent that leaves a 200 MiB "PNG" (the signature, then zeros) in its
+// session log. The run answers that no usable image came, nothing is stored,
+// and calls answered on the main thread (one made while the run goes on, and
+// the read the page makes of the art it was told of) answer at once.
+TEST(ArtGenerate, HugeImageIsNotArtAndTheMainThreadStaysFree) {
+  using Clock = std::chrono::steady_clock;
+  CommandHarness harness;
+  const std::string mark = "quillmar-p1-0000huge";
+  const fs::path staged = harness.root() / "staged.jsonl";
+  art::testing::write_blank_png_log(staged, mark, std::uint64_t{200} << 20);
+  const fs::path log = harness.codex_home() / "sessions" / "2026" / "rollout.jsonl";
+  FakeAgentOnPath agent(harness.root() / "bin", "cat >/dev/null\nmkdir -p '" +
+                                                    log.parent_path().string() + "'\nmv '" +
+                                                    staged.string() + "' '" + log.string() +
+                                                    "'\ntouch '" + log.string() + "'\n");
+  const std::string small(64, 'b');
+  write_file(harness.art_dir() / (small + ".png"), "abc");
+
+  const auto timed_read = [&](const std::string& sha256, Clock::duration& slowest) {
+    const auto began = Clock::now();
+    const auto answer = harness.call("quil_art_read", json{{"sha256", sha256}});
+    slowest = std::max(slowest, Clock::now() - began);
+    return answer;
+  };
+  Clock::duration during{}, after{};
+  const auto began = Clock::now();
+  const auto answers = harness.start("quil_art_generate", {generate_args(mark)});
+  while (!answers[0]->settled && Clock::now() - began < std::chrono::minutes(2)) {
+    EXPECT_TRUE(timed_read(small, during).resolved_with("data:image/png;base64,YWJj"));
+    harness.main_thread().pump_until([&] { return answers[0]->settled; },
+                                     std::chrono::milliseconds(50));
+  }
+  const auto run = Clock::now() - began;
+  ASSERT_TRUE(answers[0]->settled);
+  const json outcome = answers[0]->json();
+  if (outcome["ok"] == "true") timed_read(outcome["sha256"].get<std::string>(), after);
+
+  EXPECT_EQ(answers[0]->text, R"({"ok":"false","kind":"died","said":")" +
+                                  std::string(art::testing::kBlankPngMessage) +
+                                  R"(","limit_percent":null})");
+  std::vector<fs::path> stored;
+  for (const auto& entry : fs::directory_iterator(harness.art_dir())) {
+    stored.push_back(entry.path());
+  }
+  EXPECT_EQ(stored, std::vector<fs::path>{harness.art_dir() / (small + ".png")});
+  // Generous for a loaded machine, far below the 20 s a runaway image used to take.
+  EXPECT_LT(during, std::chrono::seconds(5));
+  EXPECT_LT(after, std::chrono::seconds(5));
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  };
+  std::cout << "[ figures  ] run answered after " << ms(run)
+            << " ms; slowest main-thread call during it " << ms(during)
+            << " ms; the page's read of its art " << ms(after) << " ms\n";
 }
 
 TEST(ArtAvailable, ResolvesWithTheProbesVerdict) {
