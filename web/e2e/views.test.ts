@@ -102,7 +102,13 @@ function shellWithEvents(): string {
   const [first] = laidOutSamples;
   const base = { workId: first!.id, schemaVersion: 1, at: "2026-12-14T10:00:00Z", payload: {} };
   const events = [
-    { ...base, id: "0199f4c0-0000-7000-8000-0000000000e1", context: "layout", type: "split_taken", actor: { kind: "user" } },
+    {
+      ...base,
+      id: "0199f4c0-0000-7000-8000-0000000000e1",
+      context: "layout",
+      type: "split_taken",
+      actor: { kind: "user" },
+    },
     {
       ...base,
       id: "0199f4c0-0000-7000-8000-0000000000e2",
@@ -178,7 +184,8 @@ describe("badges and chips", () => {
     await page.click(".tabs button:nth-child(5)");
     await page.waitForSelector(".pwrap");
     await page.evaluate(() => {
-      const badge = (className: string) => Object.assign(document.createElement("span"), { className, textContent: "3" });
+      const badge = (className: string) =>
+        Object.assign(document.createElement("span"), { className, textContent: "3" });
       document.querySelector(".pwrap")!.append(badge("flag"));
       document.querySelector(".tabs button:nth-child(5)")!.append(badge("tab-count flag"));
     });
@@ -198,6 +205,220 @@ describe("badges and chips", () => {
       ".tabs button:not(.on)",
     ]);
     expect(failing).toEqual([]);
+    await page.close();
+  });
+});
+
+describe("disabled buttons", () => {
+  it.each(["light", "dark"] as const)("look disabled, and stay readable, in every kind (%s)", async (scheme) => {
+    const page = await open({ lang: "en", scheme, query: "?stage=rough" });
+    // Without the agent the art cards' ask buttons are disabled.
+    await page.waitForSelector(".art-card .pill.go:disabled");
+    const kinds = ["pill go", "pill", "btn", "qz-button qz-primary", "qz-button", "submit"];
+    await page.evaluate((all) => {
+      const box = document.querySelector(".composer-bar")!;
+      for (const kind of all) {
+        for (const disabled of [false, true]) {
+          const button = document.createElement("button");
+          button.type = kind === "submit" ? "submit" : "button";
+          button.className = kind === "submit" ? "probe" : `probe ${kind}`;
+          button.dataset.kind = kind;
+          button.disabled = disabled;
+          button.textContent = kind;
+          box.append(button);
+        }
+      }
+    }, kinds);
+    const looks = await page.$$eval(".probe", (all) =>
+      all.map((b) => {
+        const style = getComputedStyle(b);
+        return {
+          kind: (b as HTMLElement).dataset.kind!,
+          disabled: (b as HTMLButtonElement).disabled,
+          look: `${style.color} on ${style.backgroundColor}, ${style.fontWeight}`,
+        };
+      }),
+    );
+    const alike = kinds.filter((kind) => {
+      const [on, off] = looks.filter((l) => l.kind === kind);
+      return on!.look === off!.look;
+    });
+    expect(alike).toEqual([]);
+    const unreadable = [
+      ...(await paintedContrast(page, ".probe:disabled")),
+      ...(await paintedContrast(page, ".art-card .pill.go:disabled")),
+    ].filter((m) => m.ratio < 4.5);
+    expect(unreadable).toEqual([]);
+    await page
+      .locator(".art-card")
+      .first()
+      .screenshot({ path: `${artifacts}disabled-art-card-${scheme}.png` });
+    await page.locator(".composer").screenshot({ path: `${artifacts}disabled-kinds-${scheme}.png` });
+    await page.close();
+  });
+});
+
+describe("the language buttons", () => {
+  it.each(["light", "dark"] as const)(
+    "show their whole focus ring when reached by the keyboard (%s)",
+    async (scheme) => {
+      const page = await open({ scheme });
+      const rings: unknown[] = [];
+      for (const name of ["日本語", "English"]) {
+        for (let i = 0; i < 60; i++) {
+          await page.keyboard.press("Tab");
+          if (await page.evaluate((n) => document.activeElement?.textContent === n, name)) break;
+        }
+        rings.push(
+          await page.evaluate(() => {
+            const button = document.activeElement as HTMLElement;
+            const style = getComputedStyle(button);
+            const reach = Number.parseFloat(style.outlineOffset) + Number.parseFloat(style.outlineWidth);
+            const box = button.getBoundingClientRect();
+            // Every ancestor that clips must leave room for the whole ring.
+            const clippedBy: string[] = [];
+            for (let e = button.parentElement; e; e = e.parentElement) {
+              const s = getComputedStyle(e);
+              if (s.overflowX === "visible" && s.overflowY === "visible") continue;
+              const r = e.getBoundingClientRect();
+              if (
+                box.left - reach < r.left ||
+                box.right + reach > r.right ||
+                box.top - reach < r.top ||
+                box.bottom + reach > r.bottom
+              ) {
+                clippedBy.push(e.className);
+              }
+            }
+            return {
+              name: button.textContent,
+              visible: button.matches(":focus-visible") && style.outlineStyle !== "none" && reach > 0,
+              clippedBy,
+            };
+          }),
+        );
+        await page
+          .locator(".work-header-actions")
+          .screenshot({ path: `${artifacts}langswitch-focus-${name}-${scheme}.png` });
+      }
+      expect(rings).toEqual([
+        { name: "日本語", visible: true, clippedBy: [] },
+        { name: "English", visible: true, clippedBy: [] },
+      ]);
+      await page.close();
+    },
+  );
+});
+
+describe("the composer", () => {
+  /** The field's height, and the height its text or placeholder needs when laid out at its width. */
+  const field = (page: Page) =>
+    page.$eval(".composer textarea", (area) => {
+      const style = getComputedStyle(area as HTMLTextAreaElement);
+      const probe = document.createElement("div");
+      Object.assign(probe.style, {
+        position: "absolute",
+        width: `${area.clientWidth}px`,
+        font: style.font,
+        lineHeight: style.lineHeight,
+        padding: style.padding,
+        whiteSpace: "pre-wrap",
+        overflowWrap: "break-word",
+        boxSizing: "border-box",
+      });
+      const value = (area as HTMLTextAreaElement).value;
+      probe.textContent = `${value || (area as HTMLTextAreaElement).placeholder}\u200b`;
+      document.body.append(probe);
+      const needs = probe.getBoundingClientRect().height;
+      probe.remove();
+      return { height: area.getBoundingClientRect().height, needs };
+    });
+
+  it.each([
+    ["900×600, en", 900, 600, "en"],
+    ["1400×900, ja", 1400, 900, "ja"],
+  ] as const)(
+    "grows with its text up to 240 px and shows its whole placeholder (%s)",
+    async (_, width, height, lang) => {
+      const page = await open({ width, height, lang });
+      const empty = await field(page);
+      expect(empty.height).toBeGreaterThanOrEqual(empty.needs - 0.5);
+      await page.locator(".composer").screenshot({ path: `${artifacts}composer-placeholder-${lang}-${width}.png` });
+
+      await page.fill(".composer textarea", "one\ntwo\nthree\nfour\nfive");
+      const five = await field(page);
+      expect(five.height).toBeGreaterThan(empty.height);
+      expect(Math.abs(five.height - five.needs)).toBeLessThanOrEqual(1);
+      await page.locator(".composer").screenshot({ path: `${artifacts}composer-five-lines-${lang}-${width}.png` });
+
+      await page.fill(".composer textarea", Array.from({ length: 30 }, (_, i) => `line ${i}`).join("\n"));
+      expect((await field(page)).height).toBe(240);
+
+      await page.fill(".composer textarea", "");
+      expect(await field(page)).toEqual(empty);
+      await page.close();
+    },
+  );
+});
+
+/** Elements whose text runs past their box where it is hidden without an ellipsis. */
+const silentlyClipped = (page: Page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll<HTMLElement>("#root *")]
+      .filter((e) => {
+        const style = getComputedStyle(e);
+        const hides = /hidden|clip/.test(style.overflowX);
+        return hides && style.textOverflow !== "ellipsis" && e.scrollWidth > e.clientWidth + 1 && e.innerText.trim();
+      })
+      .map((e) => `${e.className}: ${e.innerText.slice(0, 40)}`),
+  );
+
+describe("labels", () => {
+  it.each(["en", "ja"] as const)("are never cut without an ellipsis (%s)", async (lang) => {
+    const page = await open({ lang, init: shellWithEvents() });
+    await page.waitForSelector(".ev .who.a");
+    expect(await silentlyClipped(page)).toEqual([]);
+    const badges = await page.$$eval(".ev .who", (all) => all.map((b) => b.scrollWidth <= b.clientWidth));
+    expect(badges).toEqual([true, true]);
+    for (const [i, who] of ["ai", "human"].entries()) {
+      await page
+        .locator(".ev")
+        .nth(i)
+        .screenshot({ path: `${artifacts}event-row-${who}-${lang}.png` });
+    }
+    await page.close();
+  });
+});
+
+describe("the reader's paging buttons", () => {
+  it.each([
+    ["en", true],
+    ["en", false],
+    ["ja", true],
+  ] as const)("stay in place from spread to spread (%s, facing pages: %s)", async (lang, twoPage) => {
+    const page = await open({ lang });
+    await page.click(".preview-row .btn");
+    await page.waitForSelector(".reader .rfoot");
+    await page
+      .locator(".reader .grp")
+      .first()
+      .locator("button")
+      .nth(twoPage ? 0 : 1)
+      .click();
+    const buttons = () =>
+      page.$$eval(".rfoot > button", (all) => all.map((b) => Math.round(b.getBoundingClientRect().x)));
+    const spreads = twoPage ? 3 : 4;
+    const seen: number[][] = [];
+    // The footer pages forward with one button whichever way the work is bound; try both.
+    for (const which of [0, 1]) {
+      for (let i = 0; i < spreads; i++) {
+        seen.push(await buttons());
+        await page.locator(".rfoot > button").nth(which).click();
+      }
+    }
+    const labels = await page.$$eval(".rfoot .label:not(.sizer)", (all) => all.map((l) => l.textContent));
+    expect(new Set(seen.map((x) => x.join())).size, `${JSON.stringify(seen)} ${labels.join(" | ")}`).toBe(1);
+    await page.screenshot({ path: `${artifacts}reader-${lang}-${twoPage ? "spread" : "single"}.png` });
     await page.close();
   });
 });

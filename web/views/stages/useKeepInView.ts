@@ -21,7 +21,7 @@ export function useKeepInView(strip: RefObject<HTMLElement | null>, selector: st
         { start: view.left, end: view.right },
         { start: box.left, end: box.right },
       );
-      if (left !== element.scrollLeft) element.scrollLeft = left;
+      if (left !== element.scrollLeft) element.scrollTo({ left, behavior: "instant" });
     };
     reveal();
     if (typeof ResizeObserver === "undefined") return;
