@@ -21,7 +21,10 @@ export function useKeepInView(strip: RefObject<HTMLElement | null>, selector: st
         { start: view.left, end: view.right },
         { start: box.left, end: box.right },
       );
-      if (left !== element.scrollLeft) element.scrollTo({ left, behavior: "instant" });
+      if (left === element.scrollLeft) return;
+      // Scrolling goes by whole pixels: round away, so a fraction of the tab is not left outside.
+      const whole = left > element.scrollLeft ? Math.ceil(left) : Math.floor(left);
+      element.scrollTo({ left: whole, behavior: "instant" });
     };
     reveal();
     if (typeof ResizeObserver === "undefined") return;
