@@ -374,17 +374,27 @@ const silentlyClipped = (page: Page) =>
   );
 
 describe("labels", () => {
-  it.each(["en", "ja"] as const)("are never cut without an ellipsis (%s)", async (lang) => {
-    const page = await open({ lang, init: shellWithEvents() });
+  it.each([
+    ["en", 1400, 900],
+    ["ja", 1400, 900],
+    ["en", 900, 600],
+  ] as const)("are never cut without an ellipsis, in any stage (%s, %i×%i)", async (lang, width, height) => {
+    const page = await open({ lang, width, height, init: shellWithEvents() });
     await page.waitForSelector(".ev .who.a");
-    expect(await silentlyClipped(page)).toEqual([]);
+    const clipped: string[] = [];
+    for (let stage = 0; stage < 9; stage++) {
+      await page.locator(".tabs button").nth(stage).click();
+      await settle(page);
+      for (const label of await silentlyClipped(page)) clipped.push(`stage ${stage + 1}: ${label}`);
+    }
+    expect(clipped).toEqual([]);
     const badges = await page.$$eval(".ev .who", (all) => all.map((b) => b.scrollWidth <= b.clientWidth));
     expect(badges).toEqual([true, true]);
     for (const [i, who] of ["ai", "human"].entries()) {
       await page
         .locator(".ev")
         .nth(i)
-        .screenshot({ path: `${artifacts}event-row-${who}-${lang}.png` });
+        .screenshot({ path: `${artifacts}event-row-${who}-${lang}-${width}.png` });
     }
     await page.close();
   });
