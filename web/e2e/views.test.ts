@@ -359,6 +359,56 @@ describe("the composer", () => {
       await page.close();
     },
   );
+
+  it("fits its text again when the text font arrives after it was laid out", async () => {
+    // A run of one letter wraps letter by letter, so it takes another number of
+    // lines in the text face than in the fallback when the letter's widths differ:
+    // find such a run where the fonts are at hand.
+    const measured = await open({ width: 900, height: 600, lang: "en" });
+    const run = await measured.$eval(".composer textarea", (area) => {
+      const style = getComputedStyle(area);
+      const width = area.clientWidth - Number.parseFloat(style.paddingLeft) - Number.parseFloat(style.paddingRight);
+      const ctx = document.createElement("canvas").getContext("2d")!;
+      const perLine = (family: string) => {
+        ctx.font = `${style.fontSize} ${family}`;
+        return Math.floor(width / ctx.measureText("m").width);
+      };
+      const [face, fallback] = [perLine(style.fontFamily), perLine(style.fontFamily.replace(/^[^,]*,/, ""))];
+      // Two lines at least either way, as the field is never shorter.
+      for (let letters = 2 * Math.max(face, fallback) + 1; letters < 8 * Math.min(face, fallback); letters++) {
+        if (Math.ceil(letters / face) !== Math.ceil(letters / fallback)) return "m".repeat(letters);
+      }
+      return "";
+    });
+    await measured.close();
+    expect(run).not.toBe("");
+
+    const page = await harness().newPage();
+    await page.setViewportSize({ width: 900, height: 600 });
+    await page.addInitScript(() => localStorage.setItem("quil.lang", "en"));
+    // Hold the Latin face until the composer has sized itself with the fallback font.
+    let release = () => {};
+    const held = new Promise<void>((done) => (release = done));
+    await page.route(/geist-latin-wght/, async (route) => {
+      await held;
+      await route.continue();
+    });
+    // The page's load waits for the fonts; the composer is there long before.
+    await page.goto(harness().baseUrl, { waitUntil: "commit" });
+    await page.waitForSelector(".composer textarea");
+    await page.fill(".composer textarea", run);
+    await settle(page);
+    const before = await field(page);
+    expect(Math.abs(before.height - before.needs)).toBeLessThanOrEqual(1);
+    release();
+    await page.waitForFunction(() => document.fonts.check("14px 'Geist Variable'"));
+    await page.evaluate(() => document.fonts.ready);
+    await settle(page);
+    const after = await field(page);
+    expect(after.needs).not.toBeCloseTo(before.needs, 0);
+    expect(Math.abs(after.height - after.needs)).toBeLessThanOrEqual(1);
+    await page.close();
+  });
 });
 
 /** Elements whose text runs past their box where it is hidden without an ellipsis. */

@@ -27,12 +27,18 @@ export function useGrowingField(): [(mirror: HTMLElement | null) => void, (field
   };
   // After each render of the field: the text, the placeholder or the mirror may be new.
   useLayoutEffect(fit);
-  // A narrower or wider pane wraps the same text into another number of lines.
+  // A narrower or wider pane, or a font arriving after the first layout, wraps
+  // the same text into another number of lines; neither renders the field.
   useLayoutEffect(() => {
-    if (!mirror || typeof ResizeObserver === "undefined") return;
+    const fonts = typeof document === "undefined" ? undefined : document.fonts;
+    fonts?.addEventListener("loadingdone", fit);
+    if (!mirror || typeof ResizeObserver === "undefined") return () => fonts?.removeEventListener("loadingdone", fit);
     const observer = new ResizeObserver(fit);
     observer.observe(mirror);
-    return () => observer.disconnect();
+    return () => {
+      observer.disconnect();
+      fonts?.removeEventListener("loadingdone", fit);
+    };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- observing the mirror once is enough; fit reads it afresh
   }, [mirror, field]);
   return [setMirror, setField];
