@@ -209,6 +209,25 @@ describe("badges and chips", () => {
   });
 });
 
+describe("rows under the pointer", () => {
+  it.each(["light", "dark"] as const)("keep their quieter text at 4.5:1 on the hover fill (%s)", async (scheme) => {
+    const page = await open({ lang: "en", scheme });
+    const failing: string[] = [];
+    const measureHovered = async (row: string, texts: string) => {
+      await page.hover(row);
+      for (const { text, ratio } of await paintedContrast(page, texts)) {
+        if (ratio < 4.5) failing.push(`${texts} "${text}": ${ratio}:1`);
+      }
+    };
+    await measureHovered(".work:not(.on)", ".work:not(.on) .sub");
+    await page.click(".preview-row .btn");
+    await page.click(".reader .rbar .btn");
+    await measureHovered(".toc button >> nth=1", ".toc button:nth-of-type(2) .muted");
+    expect(failing).toEqual([]);
+    await page.close();
+  });
+});
+
 describe("disabled buttons", () => {
   it.each(["light", "dark"] as const)("look disabled, and stay readable, in every kind (%s)", async (scheme) => {
     const page = await open({ lang: "en", scheme, query: "?stage=rough" });
