@@ -28,8 +28,9 @@ async function fillChat(page: Page, count: number): Promise<number> {
     for (let i = 0; shown() < target; i++) {
       setValue.call(area, `line ${i}: **no** route here`);
       area.dispatchEvent(new Event("input", { bubbles: true }));
+      // The runtime renders the typed text on a later task; Enter sends what was rendered.
+      await new Promise((r) => setTimeout(r, 0));
       area.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
-      if (i % 20 === 0) await new Promise((r) => setTimeout(r, 0));
     }
     return shown();
   }, count);

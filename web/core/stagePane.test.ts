@@ -2,7 +2,15 @@ import { describe, expect, it } from "vitest";
 import type { EventRecord } from "./events";
 import { letterListOf, sameLetter } from "./letterList";
 import { initialWork, laidOutSamples } from "./samples";
-import { eventTimeText, panelLines, panelRowTail, paragraphsOf, pullOfPage, recentEvents } from "./stagePane";
+import {
+  eventTimeText,
+  panelLines,
+  panelRowTail,
+  paragraphsOf,
+  pullOfPage,
+  recentEvents,
+  scrollToShow,
+} from "./stagePane";
 import { cameraLabel } from "./labels";
 
 const event = (n: number): EventRecord =>
@@ -106,5 +114,17 @@ describe("letterListOf", () => {
     expect(sameLetter(ref, { ...ref, kind: "sfx" })).toBe(false);
     expect(sameLetter(ref, null)).toBe(false);
     expect(sameLetter(null, null)).toBe(true);
+  });
+});
+
+describe("scrollToShow", () => {
+  const view = { start: 100, end: 300 };
+  it.each([
+    ["already shown", { start: 120, end: 200 }, 40],
+    ["past the end: its end lines up with the view's", { start: 250, end: 350 }, 90],
+    ["before the start: its start lines up", { start: 60, end: 150 }, 0],
+    ["wider than the view: its start lines up", { start: 50, end: 400 }, -10],
+  ])("%s", (_name, item, scroll) => {
+    expect(scrollToShow(40, view, item)).toBe(scroll);
   });
 });

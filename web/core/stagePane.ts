@@ -72,3 +72,22 @@ export function pullOfPage(page: Pick<NemuPage, "panels" | "metrics">, lang: Lan
 export function paragraphsOf(text: string): string[] {
   return text.split(/\n\n/).filter((paragraph) => paragraph.trim() !== "");
 }
+
+/** A stretch along one axis, from its start to its end, in the same coordinates as its scroller. */
+export interface Span {
+  readonly start: number;
+  readonly end: number;
+}
+
+/**
+ * The scroll offset that shows `item` wholly within `view` with the least
+ * movement: unchanged when it already shows, else the nearer edge lines up
+ * (the start edge when the item is wider than the view).
+ */
+export function scrollToShow(scroll: number, view: Span, item: Span): number {
+  if (item.start < view.start || item.end - item.start > view.end - view.start) {
+    return scroll - (view.start - item.start);
+  }
+  if (item.end > view.end) return scroll + (item.end - view.end);
+  return scroll;
+}

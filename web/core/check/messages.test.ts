@@ -112,8 +112,13 @@ const golden: [Issue, string, string][] = [
   ],
   [
     { code: "bleed-balloon-outside", panel: "p1-1", text: "ここはどこなんだろう" },
-    "p1-1: 断ち切りコマのセリフ「ここはどこな」が版面の外 — 印刷で切れる。セリフは内枠に収める",
-    'p1-1: the line "ここはどこな" in a bleeding panel sits outside the plate — it will be trimmed off; keep lines inside',
+    "p1-1: 断ち切りコマのセリフ「ここはどこな…」が版面の外 — 印刷で切れる。セリフは内枠に収める",
+    'p1-1: the line "ここはどこな…" in a bleeding panel sits outside the plate — it will be trimmed off; keep lines inside',
+  ],
+  [
+    { code: "bleed-balloon-outside", panel: "p1-1", text: "代打、\nゴロ" },
+    "p1-1: 断ち切りコマのセリフ「代打、\nゴロ」が版面の外 — 印刷で切れる。セリフは内枠に収める",
+    'p1-1: the line "代打、\nゴロ" in a bleeding panel sits outside the plate — it will be trimmed off; keep lines inside',
   ],
   [
     { code: "bleed-balloon-outside", panel: "p1-1", text: "行くぞ" },

@@ -225,7 +225,8 @@ function fillsOf(issue: Issue, lang: Lang): Record<string, string> {
       fills.rect = formatList(issue.rect);
       break;
     case "bleed-balloon-outside":
-      fills.text = issue.text.slice(0, quotedTextLength);
+      // A cut line says so: an ellipsis follows the part shown.
+      fills.text = issue.text.length > quotedTextLength ? `${issue.text.slice(0, quotedTextLength)}…` : issue.text;
       fills.quotedText = `"${fills.text}"`;
       break;
     case "bleed-to-gutter":

@@ -110,7 +110,8 @@ describe("reader", () => {
   });
 
   it("shows 16 code units of a note and keeps the page height at 120 px or more", () => {
-    expect(tocNote("一二三四五六七八九十一二三四五六七八")).toBe("一二三四五六七八九十一二三四五六");
+    expect(tocNote("一二三四五六七八九十一二三四五六七八")).toBe("一二三四五六七八九十一二三四五六…");
+    expect(tocNote("一二三四五六七八九十一二三四五六")).toBe("一二三四五六七八九十一二三四五六");
     expect([readerPageHeight(300), readerPageHeight(160)]).toEqual([248, 120]);
   });
 });

@@ -43,9 +43,9 @@ export function readerKeyStep(key: string, direction: Direction): 1 | -1 | null 
   return null;
 }
 
-/** The note shown beside a page in the table of contents: its first 16 code units. */
+/** The note shown beside a page in the table of contents: its first 16 code units, and "…" when that cuts it. */
 export function tocNote(note: string): string {
-  return note.slice(0, 16);
+  return note.length > 16 ? `${note.slice(0, 16)}…` : note;
 }
 
 /**

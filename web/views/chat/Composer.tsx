@@ -4,6 +4,7 @@ import { textOf } from "../../core/texts";
 import { isSendKey } from "../kit";
 import { ComposerContext } from "./ComposerContext";
 import { useLang } from "./lang";
+import { useGrowingField } from "./useGrowingField";
 
 /**
  * Where the user talks to the studio. The typed text lives here alone, so a
@@ -12,6 +13,10 @@ import { useLang } from "./lang";
 export function Composer({ studio }: { studio: Studio }) {
   const lang = useLang();
   const [text, setText] = useState("");
+  const placeholder = `${textOf("composerHint", lang)}\n${textOf("composerExample", lang)}`;
+  // An empty field is as tall as its placeholder, so no line of it is cut.
+  const shown = text === "" ? placeholder : text;
+  const [mirror, field] = useGrowingField();
 
   // Emptied first; `say` trims the line and ignores a blank one.
   const send = useCallback(
@@ -38,10 +43,13 @@ export function Composer({ studio }: { studio: Studio }) {
       <ComposerContext studio={studio} onSend={send} />
       {/* The field lays itself out on its own: a keystroke never re-lays the messages above. */}
       <div className="composer-field">
+        {/* A trailing line break starts a line the mirror shows only with something after it. */}
+        <div className="composer-mirror" aria-hidden="true" ref={mirror}>{`${shown}\u200b`}</div>
         <textarea
           rows={2}
+          ref={field}
           value={text}
-          placeholder={`${textOf("composerHint", lang)}\n${textOf("composerExample", lang)}`}
+          placeholder={placeholder}
           onChange={(e) => setText(e.target.value)}
           onKeyDown={onKeyDown}
         />

@@ -97,8 +97,12 @@ describe("the header's controls", () => {
     const { app } = renderShell();
     const english = screen.getByRole("button", { name: "English" });
     expect(screen.getByRole("button", { name: "日本語" }).className).toBe("on");
+    // The tooltip under the pointer reads the same in both languages, so none of the old one stays.
+    expect(q(".langswitch").title).toBe("言語 / Language");
     fireEvent.click(english);
     expect(english.className).toBe("on");
+    expect(q(".langswitch").title).toBe("言語 / Language");
+    expect(q(".langswitch").getAttribute("aria-label")).toBe("Language");
     expect(app.saved).toEqual(["en"]);
     expect(screen.getByRole("button", { name: "Read" })).toBeTruthy();
     expect(q(".work-sub").textContent).toMatch(/ \/ 4 pages \/ \d+ panels$/);

@@ -61,7 +61,7 @@ describe("Reader paging", () => {
 
   it("shows where the spread stands and the visible page's note", () => {
     const { app, container } = openReader(() => ({ spread: 1 }));
-    const labels = [...container.querySelectorAll(".rfoot .label")].map((l) => l.textContent);
+    const labels = [...container.querySelectorAll(".rfoot .label:not(.sizer)")].map((l) => l.textContent);
     const pages = state(app).nemu.pages;
     expect(labels).toEqual([`P.2–3 / ${pages.length}ページ（2 / 3）`, pages[1]!.note]);
   });
@@ -83,14 +83,14 @@ describe("Reader controls", () => {
     expect(state(app).stage).toBe("check");
   });
 
-  it("lists the pages with 16 characters of their notes and goes to one", () => {
+  it("lists the pages with 16 characters of their notes, marked as cut, and goes to one", () => {
     const { app } = openReader((s) => ({
       nemu: { ...s.nemu, pages: s.nemu.pages.map((p) => ({ ...p, note: "一二三四五六七八九十壱弐参四五六七八" })) },
     }));
     fireEvent.click(screen.getByRole("button", { name: "目次" }));
     const toc = screen.getByRole("navigation", { name: "目次" });
     const entries = within(toc).getAllByRole("button");
-    expect(entries[2]!.textContent).toBe("P.3\u3000一二三四五六七八九十壱弐参四五六");
+    expect(entries[2]!.textContent).toBe("P.3\u3000一二三四五六七八九十壱弐参四五六…");
     fireEvent.click(entries[2]!);
     expect(state(app).spread).toBe(1);
     expect(state(app).toc).toBe(false);

@@ -1,6 +1,7 @@
 import { useRef } from "react";
 import { stageLabels } from "../../core/labels";
 import { readerCounter, readerKeyStep, readerPageHeight, readerStep, tocNote } from "../../core/render";
+import { spreadCount } from "../../core/spreads";
 import {
   stages,
   stageViews,
@@ -142,11 +143,19 @@ export function Reader({ studio }: ReaderProps) {
         <button type="button" className="btn" onClick={() => studio.stepSpread(readerStep("left", direction))}>
           ◀
         </button>
-        <span className="label">{readerCounter(nemu.pages, s.spread, s.twoPage, direction, lang)}</span>
+        {/* As wide as the widest counter of the work, so ◀ and ▶ stay put from spread to spread. */}
+        <span className="counter">
+          <span className="label">{readerCounter(nemu.pages, s.spread, s.twoPage, direction, lang)}</span>
+          {Array.from({ length: spreadCount(nemu.pages, s.twoPage) }, (_, i) => (
+            <span key={i} className="label sizer" aria-hidden="true">
+              {readerCounter(nemu.pages, i, s.twoPage, direction, lang)}
+            </span>
+          ))}
+        </span>
         <button type="button" className="btn" onClick={() => studio.stepSpread(readerStep("right", direction))}>
           ▶
         </button>
-        <span className="label">{visible?.note ?? ""}</span>
+        <span className="label note">{visible?.note ?? ""}</span>
       </div>
     </div>
   );

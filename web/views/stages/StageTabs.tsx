@@ -4,6 +4,7 @@ import { stages, type Studio } from "../../core/studio";
 import type { Lang } from "../../core/texts";
 import { useLocale, useStore } from "../kit";
 import { useAppText } from "../frame/useAppText";
+import { useKeepInView } from "./useKeepInView";
 
 /** How far one press of an edge button scrolls the strip. */
 const edgeStep = 160;
@@ -15,6 +16,8 @@ export function StageTabs({ studio }: { studio: Studio }) {
   const stage = useStore(studio.state, (s) => s.stage);
   const flags = useStore(studio.state, (s) => s.report.total);
   const strip = useRef<HTMLElement>(null);
+  // The current tab stays in view however the stage was chosen: here, from the chat, the reader or the address.
+  useKeepInView(strip, ".on", [stage, lang, flags > 0]);
   const scroll = (left: number) => strip.current?.scrollBy({ left, behavior: "smooth" });
   return (
     <div className="tabs-wrap">
