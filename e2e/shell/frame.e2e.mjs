@@ -60,16 +60,7 @@ const frameState = `
     error: text(".error-line"),
   };`;
 
-async function screenshot(session, name) {
-  // WebKit's own capture of the view, once the fonts are in and two frames have
-  // been drawn: a capture taken as soon as the page mounts is still blank.
-  await session.executeAsync(
-    "await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));",
-  );
-  const png = Buffer.from(await session.request("GET", "/screenshot"), "base64");
-  assert.equal(png.subarray(1, 4).toString("latin1"), "PNG");
-  writeFileSync(join(artifacts, name), png);
-}
+const screenshot = (session, name) => session.screenshot(join(artifacts, name));
 
 for (const scheme of ["light", "dark"]) {
   const tree = treeFor(`frame-${scheme}`, scheme);

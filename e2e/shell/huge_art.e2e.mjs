@@ -67,15 +67,7 @@ const database = join(tree.dataDir, "events.sqlite3");
 const until = (session, condition, timeoutMs = 10000) =>
   waitFor(() => session.execute(`return (${condition});`), timeoutMs);
 
-async function screenshot(session, name) {
-  await session.executeAsync(
-    "await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));",
-  );
-  writeFileSync(
-    join(artifacts, name),
-    Buffer.from(await session.request("GET", "/screenshot"), "base64"),
-  );
-}
+const screenshot = (session, name) => session.screenshot(join(artifacts, name));
 
 const driver = await Driver.start(env);
 try {

@@ -37,16 +37,7 @@ const args = checksArgs("press.e2e.mjs");
 const [program, artifacts] = [resolve(args.program), args.artifacts];
 const { check, finish } = checkRunner("press");
 
-async function screenshot(session, name) {
-  await session.executeAsync(
-    "await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));",
-  );
-  const png = Buffer.from(
-    await session.request("GET", "/screenshot"),
-    "base64",
-  );
-  writeFileSync(join(artifacts, name), png);
-}
+const screenshot = (session, name) => session.screenshot(join(artifacts, name));
 
 for (const scheme of ["light", "dark"]) {
   const tree = tempTree(`press-${scheme}`);

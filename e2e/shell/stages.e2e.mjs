@@ -95,16 +95,7 @@ exit 0
   };
 }
 
-async function screenshot(session, name) {
-  await session.executeAsync(
-    "await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));",
-  );
-  const png = Buffer.from(
-    await session.request("GET", "/screenshot"),
-    "base64",
-  );
-  writeFileSync(join(artifacts, name), png);
-}
+const screenshot = (session, name) => session.screenshot(join(artifacts, name));
 
 /** Presses a button in the page and waits until `ready` (a script's text) holds. */
 const press = (session, selector, index = 0) =>

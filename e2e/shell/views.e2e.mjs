@@ -36,16 +36,7 @@ function treeFor(label, scheme) {
   return tree;
 }
 
-async function screenshot(session, name) {
-  await session.executeAsync(
-    "await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));",
-  );
-  const png = Buffer.from(
-    await session.request("GET", "/screenshot"),
-    "base64",
-  );
-  writeFileSync(join(artifacts, name), png);
-}
+const screenshot = (session, name) => session.screenshot(join(artifacts, name));
 
 /** Waits two frames, so that resize observers and renders have run. */
 const settle = (session) =>

@@ -3,7 +3,7 @@
 
 import { spawn, execFileSync } from "node:child_process";
 import { createServer } from "node:net";
-import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -166,6 +166,21 @@ export class Session {
       }
       return reply.value;
     });
+  }
+  /**
+   * Writes WebKit's own capture of the view to `file`, once the fonts are in and
+   * two frames have been drawn: a capture taken as soon as the page mounts is
+   * still blank.
+   */
+  async screenshot(file) {
+    await this.executeAsync(
+      "await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));",
+    );
+    const png = Buffer.from(await this.request("GET", "/screenshot"), "base64");
+    if (png.subarray(1, 4).toString("latin1") !== "PNG") {
+      throw new WebDriverError("the screenshot is not a PNG");
+    }
+    writeFileSync(file, png);
   }
   /** Calls the bridge and returns {ok} or {err}, as the page would see it. */
   invoke(command, args) {
