@@ -5,7 +5,6 @@
 //
 //   node --experimental-websocket e2e/shell/frame.e2e.mjs <program> <artifacts folder>
 
-import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -18,7 +17,7 @@ import {
   programEnv,
   sleep,
   sqlite,
-  tempTree,
+  themedTree,
   waitFor,
 } from "./webdriver.mjs";
 
@@ -28,17 +27,6 @@ const { program, artifacts } = checksArgs("frame.e2e.mjs");
 
 const { check, finish } = checkRunner("frame");
 
-/** A fresh tree whose GTK settings ask for the light or the dark variant. */
-function treeFor(label, scheme) {
-  const tree = tempTree(label);
-  const gtk = join(tree.env.HOME, ".config", "gtk-4.0");
-  mkdirSync(gtk, { recursive: true });
-  writeFileSync(
-    join(gtk, "settings.ini"),
-    `[Settings]\ngtk-application-prefer-dark-theme=${scheme === "dark" ? 1 : 0}\n`,
-  );
-  return tree;
-}
 
 /** What the frame shows, read in the page; null until the frame is mounted. */
 const frameState = `
@@ -63,7 +51,7 @@ const frameState = `
 const screenshot = (session, name) => session.screenshot(join(artifacts, name));
 
 for (const scheme of ["light", "dark"]) {
-  const tree = treeFor(`frame-${scheme}`, scheme);
+  const tree = themedTree(`frame-${scheme}`, scheme);
   const driver = await Driver.start(programEnv(tree, harnessEnv));
   try {
     const session = await driver.newSession(program);
@@ -120,7 +108,7 @@ for (const scheme of ["light", "dark"]) {
 // Automation sessions keep the page's storage in memory, so the language is
 // checked through two ordinary runs of one profile, reached by the inspector.
 await check("the language chosen in the frame survives a restart", async () => {
-  const tree = treeFor("frame-restart", "light");
+  const tree = themedTree("frame-restart", "light");
   const run = (body) =>
     withInspectedRun({ binary: program, env: programEnv(tree), url: PAGE }, async ({ page }) => {
       const shown = async () => page.evaluate(`(() => { ${frameState} })()`);

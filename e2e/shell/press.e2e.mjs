@@ -26,6 +26,7 @@ import {
   harnessEnv,
   programEnv,
   tempTree,
+  themedTree,
   waitFor,
 } from "./webdriver.mjs";
 
@@ -40,13 +41,7 @@ const { check, finish } = checkRunner("press");
 const screenshot = (session, name) => session.screenshot(join(artifacts, name));
 
 for (const scheme of ["light", "dark"]) {
-  const tree = tempTree(`press-${scheme}`);
-  const gtk = join(tree.env.HOME, ".config", "gtk-4.0");
-  mkdirSync(gtk, { recursive: true });
-  writeFileSync(
-    join(gtk, "settings.ini"),
-    `[Settings]\ngtk-application-prefer-dark-theme=${scheme === "dark" ? 1 : 0}\n`,
-  );
+  const tree = themedTree(`press-${scheme}`, scheme);
   const driver = await Driver.start(programEnv(tree, harnessEnv));
   try {
     const session = await driver.newSession(program);

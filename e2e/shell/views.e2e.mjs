@@ -7,7 +7,6 @@
 //
 //   node --experimental-websocket e2e/shell/views.e2e.mjs <program> <artifacts folder>
 
-import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -17,24 +16,12 @@ import {
   checksArgs,
   harnessEnv,
   programEnv,
-  tempTree,
+  themedTree,
   waitFor,
 } from "./webdriver.mjs";
 
 const { program, artifacts } = checksArgs("views.e2e.mjs");
 const { check, finish } = checkRunner("views");
-
-/** A fresh tree whose GTK settings ask for the light or the dark variant. */
-function treeFor(label, scheme) {
-  const tree = tempTree(label);
-  const gtk = join(tree.env.HOME, ".config", "gtk-4.0");
-  mkdirSync(gtk, { recursive: true });
-  writeFileSync(
-    join(gtk, "settings.ini"),
-    `[Settings]\ngtk-application-prefer-dark-theme=${scheme === "dark" ? 1 : 0}\n`,
-  );
-  return tree;
-}
 
 const screenshot = (session, name) => session.screenshot(join(artifacts, name));
 
@@ -68,7 +55,7 @@ const setLang = (session, lang) =>
   );
 
 for (const scheme of ["light", "dark"]) {
-  const tree = treeFor(`views-${scheme}`, scheme);
+  const tree = themedTree(`views-${scheme}`, scheme);
   const driver = await Driver.start(programEnv(tree, harnessEnv));
   try {
     const session = await driver.newSession(program);

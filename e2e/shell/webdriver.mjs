@@ -43,6 +43,18 @@ export function tempTree(label) {
   };
 }
 
+/** A fresh tree whose GTK settings ask for the light or the dark variant. */
+export function themedTree(label, scheme) {
+  const tree = tempTree(label);
+  const gtk = join(tree.env.HOME, ".config", "gtk-4.0");
+  mkdirSync(gtk, { recursive: true });
+  writeFileSync(
+    join(gtk, "settings.ini"),
+    `[Settings]\ngtk-application-prefer-dark-theme=${scheme === "dark" ? 1 : 0}\n`,
+  );
+  return tree;
+}
+
 /** Environment for a run of the program in `tree` on the given display. */
 export function programEnv(tree, extra = {}) {
   const env = { ...process.env, ...tree.env, ...extra };
