@@ -64,19 +64,12 @@ const env = programEnv(tree, {
 const artDir = join(tree.dataDir, "art");
 const database = join(tree.dataDir, "events.sqlite3");
 
-const until = (session, condition, timeoutMs = 10000) =>
-  waitFor(() => session.execute(`return (${condition});`), timeoutMs);
-
 const screenshot = (session, name) => session.screenshot(join(artifacts, name));
 
 const driver = await Driver.start(env);
 try {
   const session = await driver.newSession(program);
-  await until(
-    session,
-    `document.querySelector(".store-line code")?.textContent.endsWith("events.sqlite3")`,
-    20000,
-  );
+  await session.untilStoreShown();
 
   await check(
     "a 200 MiB image fails the run, stores nothing, and the bridge answers at once meanwhile",
@@ -86,8 +79,7 @@ try {
         `document.querySelectorAll(".tabs button")[${rough}].click(); return 1;`,
       );
       assert.ok(
-        await until(
-          session,
+        await session.until(
           `!document.querySelector(".art-card .pill.go")?.disabled`,
         ),
         "ask stays disabled",

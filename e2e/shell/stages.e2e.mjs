@@ -103,9 +103,6 @@ const press = (session, selector, index = 0) =>
     `document.querySelectorAll(arguments[0])[arguments[1]].click(); return 1;`,
     [selector, index],
   );
-const until = (session, condition, timeoutMs = 10000) =>
-  waitFor(() => session.execute(`return (${condition});`), timeoutMs);
-
 const tabOn = (i) =>
   `document.querySelectorAll(".tabs button")[${i}]?.classList.contains("on")`;
 
@@ -114,11 +111,7 @@ const database = join(tree.dataDir, "events.sqlite3");
 const driver = await Driver.start(env);
 try {
   let session = await driver.newSession(program);
-  await until(
-    session,
-    `document.querySelector(".store-line code")?.textContent.endsWith("events.sqlite3")`,
-    20000,
-  );
+  await session.untilStoreShown();
 
   await check(
     "every stage of both works shows, in Japanese and English",
@@ -131,15 +124,14 @@ try {
         for (const w of [0, 1]) {
           await press(session, ".work", w);
           assert.ok(
-            await until(
-              session,
+            await session.until(
               `document.querySelectorAll(".work")[${w}].classList.contains("on")`,
             ),
           );
           for (const [i, stage] of STAGES.entries()) {
             await press(session, ".tabs button", i);
             assert.ok(
-              await until(session, tabOn(i)),
+              await session.until(tabOn(i)),
               `stage ${stage} never opened`,
             );
             const title = await session.execute(
@@ -186,17 +178,15 @@ try {
     "art asked of the agent shows on the page and in its card, with its events stored",
     async () => {
       await press(session, ".tabs button", STAGES.indexOf("rough"));
-      await until(session, tabOn(STAGES.indexOf("rough")));
+      await session.until(tabOn(STAGES.indexOf("rough")));
       assert.ok(
-        await until(
-          session,
+        await session.until(
           `!document.querySelector(".art-card .pill.go").disabled`,
         ),
         "ask stays disabled",
       );
       await press(session, ".art-card .pill.go", 0);
-      const shown = await until(
-        session,
+      const shown = await session.until(
         `document.querySelector(".art-card img.artshot") !== null`,
         30000,
       );
@@ -207,8 +197,7 @@ try {
           );
       assert.ok(shown, `no art in the card: ${failure}`);
       assert.ok(
-        await until(
-          session,
+        await session.until(
           `document.querySelector(".spread .page img") !== null`,
         ),
         "no art on the page",
@@ -228,12 +217,9 @@ try {
     "lettering: text, type, tail and a drag are recorded; figures for typing and recording",
     async () => {
       await press(session, ".tabs button", STAGES.indexOf("letter"));
-      await until(session, tabOn(STAGES.indexOf("letter")));
+      await session.until(tabOn(STAGES.indexOf("letter")));
       await press(session, "button.flagrow", 0);
-      await until(
-        session,
-        `document.querySelector(".field textarea") !== null`,
-      );
+      await session.until(`document.querySelector(".field textarea") !== null`);
       const typing = await session.executeAsync(`
       const field = document.querySelector(".field textarea");
       const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set;
@@ -320,13 +306,9 @@ try {
     async () => {
       await session.close();
       session = await driver.newSession(program);
-      await until(
-        session,
-        `document.querySelector(".store-line code")?.textContent.endsWith("events.sqlite3")`,
-        20000,
-      );
+      await session.untilStoreShown();
       assert.ok(
-        await until(session, `document.querySelectorAll(".ev").length === 6`),
+        await session.until(`document.querySelectorAll(".ev").length === 6`),
         "the last events are not listed",
       );
       const shown = await session.execute(
@@ -459,8 +441,7 @@ await check(
     );
     try {
       const session = await alone.newSession(program);
-      await until(
-        session,
+      await session.until(
         `document.querySelector(".store-line code") !== null`,
         20000,
       );
@@ -475,8 +456,7 @@ await check(
         );
         const card = `document.querySelector(".art-unavailable")`;
         assert.ok(
-          await until(
-            session,
+          await session.until(
             `${card}?.textContent.includes(${JSON.stringify(words)})`,
           ),
           `no card naming codex in ${lang}`,

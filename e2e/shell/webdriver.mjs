@@ -194,6 +194,17 @@ export class Session {
     }
     writeFileSync(file, png);
   }
+  /** Waits until `condition` (a script expression) is truthy and returns its value. */
+  until(condition, timeoutMs = 10000) {
+    return waitFor(() => this.execute(`return (${condition});`), timeoutMs);
+  }
+  /** Waits until the page shows the path of the opened store: start-up has finished. */
+  untilStoreShown() {
+    return this.until(
+      `document.querySelector(".store-line code")?.textContent.endsWith("events.sqlite3")`,
+      20000,
+    );
+  }
   /** Calls the bridge and returns {ok} or {err}, as the page would see it. */
   invoke(command, args) {
     return this.executeAsync(
