@@ -2,7 +2,9 @@
 # Runs the end-to-end checks of the desktop program under a private Xvfb
 # display, driven through WebKitWebDriver. Exits non-zero when a check fails.
 #
-#   scripts/e2e-shell.sh [program]          (default: build/release/src/quillmar)
+#   scripts/e2e-shell.sh [program [area ...]]
+#       (default: build/release/src/quillmar, every area; an area is the name
+#       of a check file without .e2e.mjs, such as press or agents)
 #   scripts/e2e-shell.sh --bench [program [probe]]
 #       runs the start, first paint, memory and round-trip benchmark against
 #       the bare window probe instead of the checks (default: the benchmark
@@ -35,6 +37,7 @@ elif [ "${1:-}" = --bench-load ]; then
 fi
 program="$(realpath "${1:-$default_program}")"
 probe="$(realpath "${2:-$(dirname "$program")/bare_window_probe}")"
+areas=("${@:2}")
 artifacts="$here/artifacts"
 mkdir -p "$artifacts"
 
@@ -87,7 +90,15 @@ elif [ "$mode" = bench ]; then
 else
   # Every area keeps its own checks; each file starts the program afresh.
   status=0
-  for checks in "$here"/e2e/shell/*.e2e.mjs; do
+  files=("$here"/e2e/shell/*.e2e.mjs)
+  if ((${#areas[@]})); then
+    files=()
+    for area in "${areas[@]}"; do
+      files+=("$here/e2e/shell/$area.e2e.mjs")
+      [ -f "${files[-1]}" ] || { echo "e2e-shell: no checks named $area" >&2; exit 2; }
+    done
+  fi
+  for checks in "${files[@]}"; do
     echo "e2e-shell: $(basename "$checks")"
     node "${node_flags[@]}" "$checks" "$program" "$artifacts" || status=1
   done
