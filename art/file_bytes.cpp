@@ -141,7 +141,10 @@ Result<std::optional<std::string>, FileTooLarge> read_whole_file(const std::file
   const Descriptor fd(open_for_reading(path));
   if (fd.get() < 0) return std::optional<std::string>();
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return std::optional<std::string>();
+  // Asked of the file opened, not of the path, so nothing can be put in its
+  // place between the check and the read. A pipe, socket or device is not a
+  // file's bytes, even named like one: it reads as nothing.
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::optional<std::string>();
   if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > max_bytes) {
     return Err(FileTooLarge{static_cast<std::uint64_t>(info.st_size)});
   }

@@ -58,8 +58,10 @@ struct FileTooLarge {
   std::uint64_t bytes;
 };
 
-// The whole file, or nothing when it cannot be read; a file of more than
-// `max_bytes` is refused without being read whole.
+// The whole regular file, or nothing when it cannot be read or is anything
+// else (a folder, pipe, socket or device, also through a link); a file of
+// more than `max_bytes` is refused without being read whole. Never blocks on
+// a pipe or device named like a file.
 Result<std::optional<std::string>, FileTooLarge> read_whole_file(const std::filesystem::path& path,
                                                                  std::uint64_t max_bytes);
 

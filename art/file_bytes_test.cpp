@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "art/test_not_regular_files.h"
 #include "base/testing/temp_dir.h"
 
 namespace quillmar::art {
@@ -152,10 +153,32 @@ TEST(ReadWholeFile, RefusesAFileLargerThanTheLimitWithoutReadingIt) {
   const auto missing = read_whole_file(temp.path() / "missing", 9);
   ASSERT_TRUE(missing.ok());
   EXPECT_EQ(*missing, std::nullopt);
-  // A device's recorded size says nothing: it is read only up to the limit.
-  const auto endless = read_whole_file("/dev/zero", kMiB);
-  ASSERT_FALSE(endless.ok());
-  EXPECT_EQ(endless.error().bytes, kMiB + 1);
+  // A recorded size of 0 says nothing: such a file is read only up to the
+  // limit.
+  const auto unsized = read_whole_file("/proc/self/status", 16);
+  ASSERT_FALSE(unsized.ok());
+  EXPECT_EQ(unsized.error().bytes, 17u);
+}
+
+TEST(ReadWholeFile, ReadsNothingButARegularFileAndNeverBlocks) {
+  using testing::NotRegularFiles;
+  quillmar::testing::TempDir temp;
+  NotRegularFiles things;
+  int made = 0;
+  for (const NotRegularFiles::Kind kind : NotRegularFiles::kKinds) {
+    const auto path = temp.path() / std::to_string(made++);
+    things.make(kind, path);
+    const auto read =
+        testing::read_without_blocking(path, [&] { return read_whole_file(path, kMiB); });
+    ASSERT_TRUE(read.ok()) << NotRegularFiles::name(kind);
+    EXPECT_EQ(*read, std::nullopt) << NotRegularFiles::name(kind);
+  }
+  // Devices too, endless ones included: nothing is read from them.
+  for (const char* device : {"/dev/null", "/dev/zero"}) {
+    const auto read = read_whole_file(device, kMiB);
+    ASSERT_TRUE(read.ok()) << device;
+    EXPECT_EQ(*read, std::nullopt) << device;
+  }
 }
 
 TEST(ReadFileRange, ReadsExactlyTheRangeOrNothing) {

@@ -27,8 +27,10 @@ bool is_art_name(std::string_view name);
 std::filesystem::path art_file_path(const std::filesystem::path& art_dir, std::string_view sha256);
 
 // The bytes of the art named `sha256`. A text that is not an art name gives
-// nothing without touching the disk; so does any read failure, and so does a
-// file larger than kMaxArtBytes (stored by an older version), which is not read.
+// nothing without touching the disk; so does any read failure, anything but a
+// regular file in its place (a pipe there would read as an empty image, or
+// stall the caller), and a file larger than kMaxArtBytes (stored by an older
+// version), which is not read.
 std::optional<std::string> read_art(const std::filesystem::path& art_dir, std::string_view sha256);
 
 }  // namespace quillmar::art

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "art/test_not_regular_files.h"
 #include "base/testing/temp_dir.h"
 
 namespace quillmar::art {
@@ -37,6 +38,29 @@ TEST(ReadArt, ReadsOnlyFilesNamedByA64DigitHash) {
   for (const auto& [hash, bytes] : cases) {
     EXPECT_EQ(read_art(art.path(), hash), bytes) << hash;
   }
+}
+
+// Only a regular file is art. Anything else named like art gives nothing,
+// at once: not an empty image, not the bytes a pipe happens to hold, and no
+// wait for a writer that never comes.
+TEST(ReadArt, GivesNothingForAnythingButARegularFileAndNeverBlocks) {
+  using testing::NotRegularFiles;
+  quillmar::testing::TempDir art;
+  NotRegularFiles things;
+  char name = 'a';
+  for (const NotRegularFiles::Kind kind : NotRegularFiles::kKinds) {
+    const std::string hash(64, name++);
+    const auto path = art.path() / (hash + ".png");
+    things.make(kind, path);
+    const auto read =
+        testing::read_without_blocking(path, [&] { return read_art(art.path(), hash); });
+    EXPECT_EQ(read, std::nullopt) << NotRegularFiles::name(kind);
+  }
+  // A link to a regular file is still that file.
+  const std::string linked(64, 'f');
+  write_file(art.path() / "elsewhere.png", "linked");
+  std::filesystem::create_symlink(art.path() / "elsewhere.png", art.path() / (linked + ".png"));
+  EXPECT_EQ(read_art(art.path(), linked), "linked");
 }
 
 TEST(ReadArt, GivesNothingForAFileLargerThanArtMayBe) {

@@ -11,6 +11,7 @@
 
 #include "art/generate.h"
 #include "art/test_log_lines.h"
+#include "art/test_not_regular_files.h"
 #include "base/testing/temp_dir.h"
 #include "src/commands/test_support.h"
 
@@ -42,6 +43,25 @@ TEST(ArtRead, ResolvesWithNullForMalformedOrMissingArt) {
        {std::string(64, 'c'), kHashA.substr(1), std::string(""), std::string("../art/x")}) {
     EXPECT_TRUE(harness.call("quil_art_read", json{{"sha256", name}}).resolved_with(nullptr))
         << name;
+  }
+}
+
+// The page shows such art as missing, instead of an empty or partial image,
+// and the main thread never waits on a pipe.
+TEST(ArtRead, ResolvesWithNullForAnythingButARegularFile) {
+  using art::testing::NotRegularFiles;
+  CommandHarness harness;
+  NotRegularFiles things;
+  char name = 'a';
+  for (const NotRegularFiles::Kind kind : NotRegularFiles::kKinds) {
+    const std::string hash(64, name++);
+    const fs::path path = harness.art_dir() / (hash + ".png");
+    things.make(kind, path);
+    const auto answer = art::testing::read_without_blocking(path, [&] {
+      return harness.call("quil_art_read", json{{"sha256", hash}});
+    });
+    EXPECT_TRUE(answer.resolved_with(nullptr))
+        << NotRegularFiles::name(kind) << ": " << answer.text;
   }
 }
 
