@@ -1,15 +1,16 @@
 // The updater's figures on loopback: how long a check takes to answer, the
 // download throughput of a 50 MB release next to curl fetching the same
-// file in the same run, and the memory the download holds.
+// file in the same run, the memory the download holds, and the memory an
+// endless answer without a length makes it hold before it is refused.
 //
 //   build/bench/src/update_bench
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "base/testing/peak_memory.h"
 #include "src/update/testing/loopback_server.h"
 #include "src/update/testing/test_signer.h"
 #include "src/update/updater.h"
@@ -34,6 +35,7 @@ struct Fixture {
   std::string answer;
   LoopbackServer server{[this](const std::string& path, int fd, LoopbackServer&) {
     if (path.starts_with("/api/")) return LoopbackServer::respond(fd, 200, answer);
+    if (path.starts_with("/endless")) return LoopbackServer::endless(fd);
     LoopbackServer::respond(fd, 200, archive);
   }};
   Updater updater{UpdaterSettings{.endpoint_template =
@@ -61,16 +63,9 @@ Fixture& fixture() {
   return shared;
 }
 
-// Resident and peak resident memory of this process, in bytes.
-std::uint64_t status_kb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(field)) return std::stoull(line.substr(std::string(field).size())) * 1024;
-  }
-  return 0;
-}
-
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using quillmar::testing::peak_resident_bytes;
+using quillmar::testing::reset_peak_resident_bytes;
+using quillmar::testing::resident_bytes;
 
 void BM_CheckOnLoopback(benchmark::State& state) {
   Fixture& f = fixture();
@@ -87,16 +82,38 @@ void BM_Download50MB(benchmark::State& state) {
   const DownloadListener quiet{[](auto) {}, [](auto) {}, [] {}};
   std::uint64_t held = 0;
   for (auto _ : state) {
-    const std::uint64_t before = status_kb("VmRSS:");
-    reset_peak();
+    const std::uint64_t before = resident_bytes();
+    reset_peak_resident_bytes();
     auto archive = f.updater.download(f.release, quiet, std::make_shared<platform::CancelSignal>());
     if (!archive) state.SkipWithError(archive.error().c_str());
-    held = std::max(held, status_kb("VmHWM:") - before);
+    held = std::max(held, peak_resident_bytes() - before);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kReleaseBytes));
   state.counters["peak_held_MiB"] = static_cast<double>(held) / (1 << 20);
 }
 BENCHMARK(BM_Download50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A server answering with no length and no end: how much the download held
+// at its peak before it was refused at the archive limit.
+void BM_EndlessArchive(benchmark::State& state) {
+  Fixture& f = fixture();
+  const DownloadListener quiet{[](auto) {}, [](auto) {}, [] {}};
+  Release endless = f.release;
+  endless.url = f.server.url("/endless.tar.gz");
+  std::uint64_t held = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = resident_bytes();
+    reset_peak_resident_bytes();
+    auto archive = f.updater.download(endless, quiet, std::make_shared<platform::CancelSignal>());
+    if (archive || archive.error() != too_large_failure(kMaxArchiveBytes)) {
+      state.SkipWithError("the endless answer was not refused at the limit");
+    }
+    held = std::max(held, peak_resident_bytes() - before);
+  }
+  state.counters["peak_held_MiB"] = static_cast<double>(held) / (1 << 20);
+  state.counters["limit_MiB"] = static_cast<double>(kMaxArchiveBytes) / (1 << 20);
+}
+BENCHMARK(BM_EndlessArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The transfer alone through the HTTP client, bytes dropped as they come.
 void BM_Fetch50MB(benchmark::State& state) {

@@ -58,6 +58,12 @@ std::string deadline_failure(std::chrono::milliseconds deadline) {
   return "更新のダウンロードが " + within + "に終わりませんでした";
 }
 
+std::string too_large_failure(std::uint64_t max_bytes) {
+  const std::string limit = max_bytes % (1u << 20) == 0 ? std::to_string(max_bytes >> 20) + " MiB "
+                                                        : std::to_string(max_bytes) + " バイト";
+  return "更新が大きすぎます（" + limit + "を超えています）";
+}
+
 Updater::Updater(UpdaterSettings settings, std::shared_ptr<platform::HttpClient> http)
     : settings_(std::move(settings)), http_(std::move(http)) {}
 
@@ -124,7 +130,7 @@ Result<ReleaseBytes, std::string> Updater::download(
         status = head.status;
         if (status != 200) return;
         if (head.content_length && *head.content_length > settings_.max_archive_bytes) {
-          refused = "更新が大きすぎます";
+          refused = too_large_failure(settings_.max_archive_bytes);
           return;
         }
         // Announced: one mapping of that size holds the archive.
@@ -137,7 +143,7 @@ Result<ReleaseBytes, std::string> Updater::download(
       [&](std::span<const std::uint8_t> chunk) {
         if (status != 200 || !refused.empty()) return false;
         if (archive.size() + chunk.size() > settings_.max_archive_bytes) {
-          refused = "更新が大きすぎます";
+          refused = too_large_failure(settings_.max_archive_bytes);
           return false;
         }
         if (!archive.append(chunk)) {

@@ -28,8 +28,19 @@ namespace quillmar::update {
 // sit out and try again after.
 inline constexpr std::chrono::minutes kDownloadDeadline{30};
 
+// The largest release archive taken. The archive is held in memory until its
+// signature is checked and the program taken out of it, so this bounds what a
+// download can make the program hold, whatever a server sends: an answer with
+// no length that never ends is refused here. A release is one executable
+// (the page is embedded in it, the libraries are the system's), under a
+// megabyte compressed; 64 MiB leaves room for it to grow many times over.
+inline constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{64} << 20;
+
 // What a download that has not ended within `deadline` fails with.
 std::string deadline_failure(std::chrono::milliseconds deadline);
+
+// What a download of more than `max_bytes` fails with.
+std::string too_large_failure(std::uint64_t max_bytes);
 
 struct UpdaterSettings {
   std::string endpoint_template;
@@ -45,7 +56,7 @@ struct UpdaterSettings {
   // A download fails when it has not ended within this long.
   std::chrono::milliseconds download_deadline{kDownloadDeadline};
   // The largest archive taken; a bigger one is refused before it fills memory.
-  std::uint64_t max_archive_bytes = 1ull << 30;
+  std::uint64_t max_archive_bytes = kMaxArchiveBytes;
 };
 
 // What a download reports, in this order: started (with the announced

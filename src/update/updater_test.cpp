@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/peak_memory.h"
 #include "src/update/testing/loopback_server.h"
 #include "src/update/testing/release_files.h"
 #include "src/update/testing/test_signer.h"
@@ -250,6 +251,56 @@ TEST(UpdaterDownload, EndsADownloadThatTricklesPastItsDeadline) {
   EXPECT_LT(took, std::chrono::seconds(10));
   EXPECT_EQ(events.seen, (std::vector<std::string>{"started 200", "chunk"}));
   EXPECT_GT(events.received, 0u);
+}
+
+// Whatever a server sends, a download holds no more than the largest archive
+// taken: an endless answer without a length once took the program past 1 GiB
+// before it was refused. The memory goes again with the failure.
+TEST(UpdaterDownload, RefusesAnEndlessArchiveHoldingNoMoreThanTheLimit) {
+  const TestSigner signer;
+  std::optional<std::uint64_t> announced;
+  LoopbackServer server(
+      [&](const std::string&, int fd, LoopbackServer&) { LoopbackServer::endless(fd, announced); });
+  const Updater updater(settings_for(server, signer), platform::make_http_client());
+  ASSERT_EQ(updater.settings().max_archive_bytes, kMaxArchiveBytes);
+  // The limit and room for the HTTP client's buffers: well under what the
+  // program may hold in all, and far below what the answer takes unbounded.
+  constexpr std::uint64_t kBound = std::uint64_t{128} << 20;
+
+  const struct {
+    const char* name;
+    std::optional<std::uint64_t> length;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"no length", std::nullopt, {"started -", "chunk"}},
+      {"a length over the limit", kMaxArchiveBytes + 1, {}},
+  };
+  for (const auto& c : cases) {
+    announced = c.length;
+    Events events;
+    ASSERT_TRUE(quillmar::testing::reset_peak_resident_bytes());
+    const std::uint64_t before = quillmar::testing::resident_bytes();
+    {
+      auto bytes = updater.download(release_at(server.url("/r.tar.gz"), "unused"),
+                                    events.listener(), std::make_shared<platform::CancelSignal>());
+      ASSERT_FALSE(bytes.ok()) << c.name;
+      EXPECT_EQ(bytes.error(), "更新が大きすぎます（64 MiB を超えています）") << c.name;
+    }
+    const std::uint64_t peak = quillmar::testing::peak_resident_bytes() - before;
+    const std::uint64_t after = quillmar::testing::resident_bytes();
+    const std::uint64_t kept = after > before ? after - before : 0;
+    std::printf("%s: peak memory grew by %llu MiB\n", c.name,
+                static_cast<unsigned long long>(peak >> 20));
+    EXPECT_LT(peak, kBound) << c.name << ": held " << (peak >> 20) << " MiB at the peak";
+    EXPECT_LT(kept, std::uint64_t{16} << 20) << c.name << ": still held " << (kept >> 20) << " MiB";
+    EXPECT_EQ(events.seen, c.seen) << c.name;
+    EXPECT_LE(events.received, kMaxArchiveBytes) << c.name;
+  }
+}
+
+TEST(UpdaterDownload, NamesItsLimitsInTheFailure) {
+  EXPECT_EQ(too_large_failure(kMaxArchiveBytes), "更新が大きすぎます（64 MiB を超えています）");
+  EXPECT_EQ(too_large_failure(1000), "更新が大きすぎます（1000 バイトを超えています）");
 }
 
 TEST(UpdaterDownload, NamesItsDeadlineInTheFailure) {

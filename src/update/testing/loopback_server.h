@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -91,6 +92,17 @@ class LoopbackServer {
     constexpr std::size_t kPiece = 1 << 20;
     for (std::size_t at = 0; at < sent; at += kPiece) {
       if (!send_all(fd, body.substr(at, std::min(kPiece, sent - at)))) return;
+    }
+  }
+
+  // A body that never ends, sent as fast as the client takes it, announced
+  // with `length` or with none; ends when the client has gone.
+  static void endless(int fd, std::optional<std::uint64_t> length = std::nullopt) {
+    std::string head = "HTTP/1.1 200 X\r\nConnection: close\r\n";
+    if (length) head += "Content-Length: " + std::to_string(*length) + "\r\n";
+    if (!send_all(fd, head + "\r\n")) return;
+    const std::string piece(1 << 20, 'q');
+    while (send_all(fd, piece)) {
     }
   }
 
