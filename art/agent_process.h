@@ -41,12 +41,15 @@ using AgentEnd = std::variant<AgentExited, AgentTimedOut, AgentNotStarted, Agent
 // Both runs start the command in a process group of its own and end the whole
 // group (SIGKILL) when they end, so nothing the agent started outlives its run:
 // not at the time-out, not on a failure, not after the agent exits. While a
-// run lasts its group is among those end_agent_groups ends. Neither returns
-// while its agent lives.
+// run lasts its group is among those end_agent_groups ends, and a guard
+// process, started with the first agent, ends it should the program be killed
+// outright. Neither returns while its agent lives.
 
 // Starts the command with three pipes, writes the input whole and closes the
 // child's standard input, drains standard output (discarded) and standard error
 // together (keeping only the tail said on failure), then waits for the exit.
+// The draining ends soon after the agent exits even when something it started
+// still holds its output open.
 Result<AgentEnd, ArtIoError> run_with_input(const AgentCommand& command, std::string_view input,
                                             std::chrono::milliseconds limit);
 
