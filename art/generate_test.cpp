@@ -577,22 +577,37 @@ TEST(GenerateArt, TimedOutAgentIsStoppedAndDied) {
   EXPECT_EQ(failed->limit_percent, std::nullopt);
 }
 
-// The processes of the group that are still running; a zombie has ended.
-std::vector<pid_t> running_in_group(pid_t group) {
+// What the tests read of a process's /proc/<pid>/stat.
+struct ProcessStat {
+  std::string name;
+  char state = 0;
+  pid_t parent = 0;
+  pid_t group = 0;
+};
+
+// The processes for which `keep` holds; those gone meanwhile are passed over.
+std::vector<pid_t> processes_where(const std::function<bool(const ProcessStat&)>& keep) {
   std::vector<pid_t> found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(entry.path() / "stat");
     std::string line;
     if (!std::getline(stat, line)) continue;  // gone meanwhile
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    char state = 0;
-    pid_t parent = 0, process_group = 0;
-    fields >> state >> parent >> process_group;
-    if (process_group == group && state != 'Z') found.push_back(std::stoi(name));
+    const auto open = line.find('('), close = line.rfind(')');
+    ProcessStat process{line.substr(open + 1, close - open - 1)};
+    std::istringstream fields(line.substr(close + 2));
+    fields >> process.state >> process.parent >> process.group;
+    if (keep(process)) found.push_back(std::stoi(pid));
   }
   return found;
+}
+
+// The processes of the group that are still running; a zombie has ended.
+std::vector<pid_t> running_in_group(pid_t group) {
+  return processes_where([group](const ProcessStat& process) {
+    return process.group == group && process.state != 'Z';
+  });
 }
 
 bool is_running(pid_t pid) {
@@ -692,23 +707,8 @@ int end_agent_groups_during_a_run() {
 
 // The direct children of `parent` named `name`.
 std::vector<pid_t> children_named(pid_t parent, std::string_view name) {
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;  // gone meanwhile
-    const auto open = line.find('('), close = line.rfind(')');
-    std::istringstream fields(line.substr(close + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    fields >> state >> ppid;
-    if (ppid == parent && line.substr(open + 1, close - open - 1) == name) {
-      found.push_back(std::stoi(pid));
-    }
-  }
-  return found;
+  return processes_where(
+      [&](const ProcessStat& process) { return process.parent == parent && process.name == name; });
 }
 
 // A program that runs the agent on a thread of its own and is killed

@@ -19,8 +19,10 @@ void (*handler_of(int signal))(int) {
   return now.sa_handler;
 }
 
+// The signals by which a person or the system asks the program to end: a
+// service manager or `kill`, Ctrl-C, a closed terminal, Ctrl-\.
 TEST(EndSignals, EachIsNotedInsteadOfEndingTheProcessThenRestored) {
-  for (const int signal : kEndSignals) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
     // What the test runner had set stays the same afterwards.
     const auto before = handler_of(signal);
@@ -28,6 +30,8 @@ TEST(EndSignals, EachIsNotedInsteadOfEndingTheProcessThenRestored) {
       auto caught = EndSignals::catch_them();
       ASSERT_TRUE(caught.ok()) << caught.error();
       EndSignals& signals = **caught;
+      // Else raising it would end the test's process.
+      ASSERT_NE(handler_of(signal), before) << "the signal is not caught";
       EXPECT_EQ(signals.take(), 0);
       // Twice: a second request before the first is taken is no harm.
       ASSERT_EQ(::raise(signal), 0);
