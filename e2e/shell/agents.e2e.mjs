@@ -76,6 +76,7 @@ function commandLine(pid) {
 const START_BOUND = 30000;
 const GONE_BOUND = 10000;
 const EXIT_BOUND = 30000;
+const ANSWER_BOUND = 60000;
 
 /**
  * The stand-in agents, first on PATH. "run": the probe answers at once, and a
@@ -267,10 +268,12 @@ for (const { name, childOutput } of [
       const began = Date.now();
       // Far beyond the few seconds the run takes; a run held by the child's
       // pipes gave no answer for its whole 20-minute limit.
-      const answer = await page.evaluate(
-        `window.__quillmar.invoke("quil_art_generate", { prompt: "draw p1\\n印: quillmar-p1-0000abcd", mark: "quillmar-p1-0000abcd", refs: [] }).then((ok) => ({ ok }), (err) => ({ err: String(err) }))`,
-        60000,
-      );
+      const answer = await page
+        .evaluate(
+          `window.__quillmar.invoke("quil_art_generate", { prompt: "draw p1\\n印: quillmar-p1-0000abcd", mark: "quillmar-p1-0000abcd", refs: [] }).then((ok) => ({ ok }), (err) => ({ err: String(err) }))`,
+          ANSWER_BOUND,
+        )
+        .catch((error) => assert.fail(`the run gave no answer within ${ANSWER_BOUND} ms: ${error.message}`));
       const took = Date.now() - began;
       console.log(`     answered after ${took} ms: ${JSON.stringify(answer)}`);
       assert.equal(answer.ok?.ok, "true", JSON.stringify(answer));
