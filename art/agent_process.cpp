@@ -636,4 +636,6 @@ bool run_quietly(const AgentCommand& command, std::chrono::milliseconds limit) {
 
 void end_agent_groups() { AgentGroups::instance().end_all(); }
 
+void start_agent_guard() { AgentGuard::instance(); }
+
 }  // namespace quillmar::art

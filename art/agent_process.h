@@ -64,6 +64,13 @@ bool run_quietly(const AgentCommand& command, std::chrono::milliseconds limit);
 // number of times.
 void end_agent_groups();
 
+// Starts the guard that ends the agents' groups should the program be killed
+// outright, unless it runs already; the first agent starts it otherwise. Best
+// called first thing in the program: the guard is a fork of the program, and
+// forked from a small program of one thread it keeps no copy of the memory
+// the program fills later.
+void start_agent_guard();
+
 // The program's own environment without the agent's API keys.
 std::vector<std::string> environment_without_api_keys();
 

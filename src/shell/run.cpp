@@ -173,6 +173,9 @@ std::shared_ptr<UpdaterFacility> make_updater(const config::AppContext& context,
 }  // namespace
 
 int run(int argc, char** argv, const std::optional<TestUpdateSetup>& test_setup) {
+  // Before anything else: the guard of the agents' groups is a fork of this
+  // process, and now it is one thread with little memory of its own.
+  art::start_agent_guard();
   const std::vector<std::string> arguments(argv, argv + argc);
   const TestOptions options = test_options(arguments);
   // Read before anything can replace the file: restarting after an update
