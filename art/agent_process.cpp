@@ -9,6 +9,9 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "art/codec.h"
 #include "base/glib_ptr.h"
@@ -24,6 +28,10 @@ namespace quillmar::art {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long the run still reads the agent's output after the agent has exited,
+// for the case where something the agent started keeps its pipes open.
+constexpr auto kAfterExitGrace = std::chrono::seconds(1);
 
 ArtIoError system_error(int number) {
   return ArtIoError{std::string(strerror(number)) + " (os error " + std::to_string(number) + ")"};
@@ -69,6 +77,132 @@ GStrvPtr to_strv(const std::vector<std::string>& texts) {
   return strv;
 }
 
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// The last resort for when the program is killed outright (SIGKILL) and can
+// end nothing itself; the parent-death signal reaches only the agent, not what
+// the agent started. The guard is a small process of its own, forked once,
+// that holds one end of a socket whose other end only this program holds
+// (close-on-exec, so no agent keeps it). It learns each agent's group from the
+// agent itself, between fork and exec, so before the agent can run anything;
+// and it is told when a run has ended its group, so that it never signals a
+// group whose number may since have been given to someone else. When its end
+// of the socket reads as closed, the program has gone, however it went: it
+// ends every group it still knows and exits.
+//
+// Its messages are one pid_t each: a group's number to hold, or its negative
+// to let go.
+class AgentGuard {
+ public:
+  static AgentGuard& instance() {
+    static auto* guard = new AgentGuard;  // never destroyed, as AgentGroups
+    return *guard;
+  }
+
+  // The program's end of the socket, for the agent's child setup; -1 when no
+  // guard could be started (the agents then run without that last resort).
+  int program_end() const { return program_end_.get(); }
+
+  // The run has ended the group (SIGKILL is already on its way to every
+  // process in it) and has not reaped its leader yet, so the number is still
+  // the group's when the guard lets go of it.
+  void let_go(pid_t group) const { tell(-group); }
+
+ private:
+  // How many groups the guard holds at most; the program runs far fewer
+  // agents at once (one per thread of its blocking pool).
+  static constexpr std::size_t kMaxGroups = 1024;
+
+  AgentGuard() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
+    Fd program_end(ends[0]), guard_end(ends[1]);
+    rlimit files{};
+    const int highest = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                            ? static_cast<int>(std::min<rlim_t>(files.rlim_cur, 1 << 20))
+                            : 1 << 16;
+    const pid_t guard = ::fork();
+    if (guard == 0) watch(guard_end.get(), highest);
+    if (guard > 0) program_end_ = std::move(program_end);
+  }
+
+  void tell(pid_t message) const {
+    if (program_end_.get() < 0) return;
+    ssize_t sent = 0;
+    do {
+      sent = ::send(program_end_.get(), &message, sizeof message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+  }
+
+  // The guard process. Forked from a program that may have many threads, so
+  // it calls only async-signal-safe functions and never allocates, and it
+  // ends with _exit.
+  [[noreturn]] static void watch(int end, int highest) {
+    // Its own session: a closed terminal or Ctrl-C, which reach the program's
+    // whole process group, leave the guard to do its work.
+    ::setsid();
+    ::prctl(PR_SET_NAME, "quillmar-guard");
+    struct sigaction usual {};
+    usual.sa_handler = SIG_DFL;
+    sigemptyset(&usual.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
+      ::sigaction(signal, &usual, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // It keeps nothing of the program's open but its end of the socket: not
+    // an agent's input (which would never see its end), nor a window's.
+    if (::syscall(SYS_close_range, 0U, static_cast<unsigned>(end) - 1, 0U) != 0 ||
+        ::syscall(SYS_close_range, static_cast<unsigned>(end) + 1, ~0U, 0U) != 0) {
+      for (int fd = 0; fd < highest; ++fd) {
+        if (fd != end) ::close(fd);
+      }
+    }
+    pid_t groups[kMaxGroups];
+    std::size_t held = 0;
+    for (;;) {
+      pid_t message = 0;
+      const ssize_t got = ::recv(end, &message, sizeof message, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got != static_cast<ssize_t>(sizeof message)) break;  // 0: the program has gone
+      if (message > 0 && held < kMaxGroups) groups[held++] = message;
+      if (message < 0) {
+        for (std::size_t i = 0; i < held; ++i) {
+          if (groups[i] == -message) {
+            groups[i] = groups[--held];
+            break;
+          }
+        }
+      }
+    }
+    for (std::size_t i = 0; i < held; ++i) ::kill(-groups[i], SIGKILL);
+    _exit(0);
+  }
+
+  Fd program_end_;
+};
+
 // The process groups of the agents that run now. Never destroyed: a run on a
 // detached thread may still reach it while the program ends.
 class AgentGroups {
@@ -112,43 +246,84 @@ class AgentGroups {
 
 struct ChildSetup {
   pid_t program = 0;
-  int pid_report = -1;  // where the child writes its pid, which is its group's id
+  int report = -1;  // where the child sends its pid (its group's id) and a pidfd of itself
+  int guard = -1;   // the guard's socket, or -1
 };
 
 // Runs in the child between fork and exec, so only async-signal-safe calls.
 // The group of its own lets the run end the agent with all it starts. The
-// parent-death signal is the last resort for when the program is killed
-// outright and cannot end the group itself; it reaches the agent only, not
-// what the agent started. It fires when the thread that forked ends, not the
-// process: that is the pool thread running the run, which never lets go of
-// its agent before the agent has been ended and reaped (a pool thread ends
-// only between tasks), so it fires only when the program itself dies.
+// guard learns the group before the agent can start anything, so that the
+// group ends even when the program is killed outright. The parent-death
+// signal is one more way for that case; it reaches the agent only. It fires
+// when the thread that forked ends, not the process: that is the pool thread
+// running the run, which never lets go of its agent before the agent has been
+// ended and reaped (a pool thread ends only between tasks), so it fires only
+// when the program itself dies.
 void child_setup(gpointer data) {
   const auto* setup = static_cast<const ChildSetup*>(data);
   // Its pid is taken for its group's id: without a group of its own the
   // agent could never be ended by its group, so it does not run at all.
   if (setpgid(0, 0) != 0) _exit(127);
+  pid_t self = getpid();
+  if (setup->guard >= 0) {
+    [[maybe_unused]] const ssize_t told = ::send(setup->guard, &self, sizeof self, MSG_NOSIGNAL);
+  }
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != setup->program) _exit(127);  // the program died before the signal was set
-  const pid_t self = getpid();
-  [[maybe_unused]] const ssize_t written = ::write(setup->pid_report, &self, sizeof self);
+  // A pidfd made here names this very process, whenever the run reads it:
+  // GLib may reap the agent, and its pid be reused, before the run could
+  // open one itself. It lets the run see the agent exit while others still
+  // hold its output open.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, self, 0));
+  iovec data_part{&self, sizeof self};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &data_part;
+  message.msg_iovlen = 1;
+  if (pidfd >= 0) {
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    memcpy(CMSG_DATA(header), &pidfd, sizeof(int));
+  }
+  [[maybe_unused]] const ssize_t sent = ::sendmsg(setup->report, &message, MSG_NOSIGNAL);
+  if (pidfd >= 0) ::close(pidfd);
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
+// What the child sent from its setup: its pid and, when the system offers
+// pidfds, one of itself.
+struct ChildReport {
+  pid_t pid = 0;
+  Fd exited;  // readable once the agent has exited
 };
+
+std::optional<ChildReport> receive_report(int report) {
+  ChildReport got;
+  iovec data_part{&got.pid, sizeof got.pid};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &data_part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t received = 0;
+  do {
+    received = ::recvmsg(report, &message, MSG_CMSG_CLOEXEC);
+  } while (received < 0 && errno == EINTR);
+  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+       header = CMSG_NXTHDR(&message, header)) {
+    if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
+      int fd = -1;
+      memcpy(&fd, CMSG_DATA(header), sizeof fd);
+      got.exited = Fd(fd);
+    }
+  }
+  if (received != static_cast<ssize_t>(sizeof got.pid) || got.pid <= 0) return std::nullopt;
+  return got;
+}
 
 // A started agent in its process group. However the run ends, the whole group
 // is ended and the agent reaped before the run returns; anything of the group
@@ -156,10 +331,11 @@ class Fd {
 class AgentGroup {
  public:
   static std::unique_ptr<AgentGroup> spawn(const AgentCommand& command, GSubprocessFlags flags) {
+    const AgentGuard& guard = AgentGuard::instance();
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
     Fd report_read(ends[0]), report_write(ends[1]);
-    ChildSetup setup{getpid(), report_write.get()};
+    ChildSetup setup{getpid(), report_write.get(), guard.program_end()};
     GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(flags));
     g_subprocess_launcher_set_child_setup(launcher.get(), child_setup, &setup, nullptr);
     if (command.environment) {
@@ -176,23 +352,30 @@ class AgentGroup {
     GObjectPtr<GSubprocess> process(
         g_subprocess_launcher_spawnv(launcher.get(), strv.get(), &error));
     const GErrorPtr failed(error);
-    if (!process) return nullptr;
-    // The spawn returns once the child has exec'd, so the setup has run; the
-    // pid comes from the child because GLib forgets it once the agent is reaped.
+    // The pid comes from the child because GLib forgets it once the agent is
+    // reaped. A child that ran its setup but could not exec has told the guard
+    // its group all the same; the guard lets go of it.
     report_write.reset();
-    pid_t group = 0;
-    if (::read(report_read.get(), &group, sizeof group) != sizeof group || group <= 0) {
+    std::optional<ChildReport> report = receive_report(report_read.get());
+    if (!process) {
+      if (report) guard.let_go(report->pid);
+      return nullptr;
+    }
+    // The spawn returns once the child has exec'd, so the setup has run.
+    if (!report) {
       g_subprocess_force_exit(process.get());
       g_subprocess_wait(process.get(), nullptr, nullptr);
       return nullptr;
     }
-    return std::unique_ptr<AgentGroup>(new AgentGroup(std::move(process), group));
+    return std::unique_ptr<AgentGroup>(
+        new AgentGroup(std::move(process), report->pid, std::move(report->exited)));
   }
 
   ~AgentGroup() {
     // SIGKILL, with no grace: nothing the agent does from here on is read,
     // and it can neither catch nor ignore it, so no one waits for the group.
     ::kill(-group_, SIGKILL);
+    AgentGuard::instance().let_go(group_);
     g_subprocess_wait(process_.get(), nullptr, nullptr);
     AgentGroups::instance().remove(group_);
   }
@@ -201,17 +384,22 @@ class AgentGroup {
 
   GSubprocess* process() const { return process_.get(); }
 
+  // Readable once the agent has exited, whoever still holds its pipes; -1
+  // where the system gives no pidfd (the run then waits for the pipes' end).
+  int exited_fd() const { return exited_.get(); }
+
   // The program is ending and has ended the group (or is about to).
   bool stopped() const { return AgentGroups::instance().ending(); }
 
  private:
-  AgentGroup(GObjectPtr<GSubprocess> process, pid_t group)
-      : process_(std::move(process)), group_(group) {
+  AgentGroup(GObjectPtr<GSubprocess> process, pid_t group, Fd exited)
+      : process_(std::move(process)), group_(group), exited_(std::move(exited)) {
     AgentGroups::instance().add(group_);
   }
 
   GObjectPtr<GSubprocess> process_;
   pid_t group_;
+  Fd exited_;
 };
 
 int exit_code_of(GSubprocess* process) {
@@ -293,29 +481,40 @@ class PipeExchange {
 
   enum class Status { kDone, kTimedOut, kFailed };
 
-  Status exchange(std::string_view input, Clock::time_point deadline) {
+  // Ends when both outputs have ended, or at the latest kAfterExitGrace after
+  // the agent has exited (`exited` readable), so that a child of the agent
+  // that still holds its pipes cannot hold the run: what the agent wrote is
+  // in the pipes by then.
+  Status exchange(std::string_view input, Clock::time_point deadline, int exited) {
     std::size_t written = 0;
     bool input_open = true;
     bool output_open = true;
     bool errors_open = true;
+    std::optional<Clock::time_point> grace_end;
     if (input.empty()) input_open = !close_input();
     if (failure_) return Status::kFailed;
     char buffer[1 << 16];
     while (input_open || output_open || errors_open) {
-      pollfd fds[3];
+      pollfd fds[4];
       nfds_t count = 0;
-      int input_slot = -1, output_slot = -1, errors_slot = -1;
+      int input_slot = -1, output_slot = -1, errors_slot = -1, exited_slot = -1;
       if (input_open) fds[input_slot = static_cast<int>(count++)] = {stdin_fd_, POLLOUT, 0};
       if (output_open) fds[output_slot = static_cast<int>(count++)] = {stdout_fd_, POLLIN, 0};
       if (errors_open) fds[errors_slot = static_cast<int>(count++)] = {stderr_fd_, POLLIN, 0};
-      const auto left = remaining(deadline);
-      if (left.count() == 0) return Status::kTimedOut;
+      if (exited >= 0 && !grace_end)
+        fds[exited_slot = static_cast<int>(count++)] = {exited, POLLIN, 0};
+      if (remaining(deadline).count() == 0) return Status::kTimedOut;
+      if (grace_end && remaining(*grace_end).count() == 0) return Status::kDone;
+      const auto left = remaining(grace_end ? std::min(deadline, *grace_end) : deadline);
       const int ready =
           ::poll(fds, count, static_cast<int>(std::min<long long>(left.count(), 60'000)));
       if (ready < 0) {
         if (errno == EINTR) continue;
         failure_ = system_error(errno);
         return Status::kFailed;
+      }
+      if (exited_slot >= 0 && fds[exited_slot].revents != 0) {
+        grace_end = Clock::now() + kAfterExitGrace;
       }
       if (input_slot >= 0 && fds[input_slot].revents != 0) {
         const std::size_t chunk = std::min<std::size_t>(input.size() - written, sizeof buffer);
@@ -399,7 +598,7 @@ Result<AgentEnd, ArtIoError> run_with_input(const AgentCommand& command, std::st
   // Blocked once the child exists: the agent keeps the usual signal mask.
   const SigpipeBlocked sigpipe_blocked;
   PipeExchange pipes(agent->process());
-  const PipeExchange::Status exchanged = pipes.exchange(input, deadline);
+  const PipeExchange::Status exchanged = pipes.exchange(input, deadline, agent->exited_fd());
   if (agent->stopped()) return AgentEnd{AgentStopped{}};
   switch (exchanged) {
     case PipeExchange::Status::kFailed:
@@ -436,5 +635,7 @@ bool run_quietly(const AgentCommand& command, std::chrono::milliseconds limit) {
 }
 
 void end_agent_groups() { AgentGroups::instance().end_all(); }
+
+void start_agent_guard() { AgentGuard::instance(); }
 
 }  // namespace quillmar::art

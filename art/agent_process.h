@@ -41,12 +41,15 @@ using AgentEnd = std::variant<AgentExited, AgentTimedOut, AgentNotStarted, Agent
 // Both runs start the command in a process group of its own and end the whole
 // group (SIGKILL) when they end, so nothing the agent started outlives its run:
 // not at the time-out, not on a failure, not after the agent exits. While a
-// run lasts its group is among those end_agent_groups ends. Neither returns
-// while its agent lives.
+// run lasts its group is among those end_agent_groups ends, and a guard
+// process, started with the first agent, ends it should the program be killed
+// outright. Neither returns while its agent lives.
 
 // Starts the command with three pipes, writes the input whole and closes the
 // child's standard input, drains standard output (discarded) and standard error
 // together (keeping only the tail said on failure), then waits for the exit.
+// The draining ends soon after the agent exits even when something it started
+// still holds its output open.
 Result<AgentEnd, ArtIoError> run_with_input(const AgentCommand& command, std::string_view input,
                                             std::chrono::milliseconds limit);
 
@@ -60,6 +63,13 @@ bool run_quietly(const AgentCommand& command, std::chrono::milliseconds limit);
 // so that none is still working while the program ends. Any thread, any
 // number of times.
 void end_agent_groups();
+
+// Starts the guard that ends the agents' groups should the program be killed
+// outright, unless it runs already; the first agent starts it otherwise. Best
+// called first thing in the program: the guard is a fork of the program, and
+// forked from a small program of one thread it keeps no copy of the memory
+// the program fills later.
+void start_agent_guard();
 
 // The program's own environment without the agent's API keys.
 std::vector<std::string> environment_without_api_keys();

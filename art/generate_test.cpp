@@ -109,7 +109,8 @@ class FakeAgent {
     std::string text;
     int age = 1;
   };
-  void behave(const std::vector<Log>& logs, const std::string& error_stream, int exit_code) {
+  void behave(const std::vector<Log>& logs, const std::string& error_stream, int exit_code,
+              const std::string& before_exit = "") {
     std::string body = "cat > \"$rec/prompt\"\n";
     for (std::size_t i = 0; i < logs.size(); ++i) {
       const fs::path staged = root() / "staged" / std::to_string(i);
@@ -122,6 +123,7 @@ class FakeAgent {
     }
     write_file(root() / "staged" / "stderr", error_stream);
     body += "cat " + quoted(root() / "staged" / "stderr") + " >&2\n";
+    body += before_exit;
     body += "exit " + std::to_string(exit_code) + "\n";
     behave(body);
   }
@@ -575,22 +577,37 @@ TEST(GenerateArt, TimedOutAgentIsStoppedAndDied) {
   EXPECT_EQ(failed->limit_percent, std::nullopt);
 }
 
-// The processes of the group that are still running; a zombie has ended.
-std::vector<pid_t> running_in_group(pid_t group) {
+// What the tests read of a process's /proc/<pid>/stat.
+struct ProcessStat {
+  std::string name;
+  char state = 0;
+  pid_t parent = 0;
+  pid_t group = 0;
+};
+
+// The processes for which `keep` holds; those gone meanwhile are passed over.
+std::vector<pid_t> processes_where(const std::function<bool(const ProcessStat&)>& keep) {
   std::vector<pid_t> found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(entry.path() / "stat");
     std::string line;
     if (!std::getline(stat, line)) continue;  // gone meanwhile
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    char state = 0;
-    pid_t parent = 0, process_group = 0;
-    fields >> state >> parent >> process_group;
-    if (process_group == group && state != 'Z') found.push_back(std::stoi(name));
+    const auto open = line.find('('), close = line.rfind(')');
+    ProcessStat process{line.substr(open + 1, close - open - 1)};
+    std::istringstream fields(line.substr(close + 2));
+    fields >> process.state >> process.parent >> process.group;
+    if (keep(process)) found.push_back(std::stoi(pid));
   }
   return found;
+}
+
+// The processes of the group that are still running; a zombie has ended.
+std::vector<pid_t> running_in_group(pid_t group) {
+  return processes_where([group](const ProcessStat& process) {
+    return process.group == group && process.state != 'Z';
+  });
 }
 
 bool is_running(pid_t pid) {
@@ -607,14 +624,15 @@ constexpr std::string_view kAgentWithChild =
     "echo $! > \"$rec/child\"\n"
     "wait\n";
 
-// Waits up to 2 s for none of the group's processes, nor of the given ones,
-// to be running.
-bool all_gone_within_2s(std::optional<pid_t> group, const std::vector<pid_t>& pids) {
+// Waits up to `bound` for none of the group's processes, nor of the given
+// ones, to be running.
+bool all_gone_within(std::chrono::milliseconds bound, std::optional<pid_t> group,
+                     const std::vector<pid_t>& pids) {
   const auto any_left = [&] {
     return (group && !running_in_group(*group).empty()) ||
            std::any_of(pids.begin(), pids.end(), is_running);
   };
-  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  const auto deadline = std::chrono::steady_clock::now() + bound;
   while (std::chrono::steady_clock::now() < deadline && any_left()) {
     std::this_thread::sleep_for(20ms);
   }
@@ -652,7 +670,7 @@ TEST(GenerateArt, TimeOutEndsTheAgentsWholeProcessGroup) {
   ASSERT_FALSE(child_line.empty()) << "the agent's child had not started by the time-out";
   const pid_t child = std::stoi(child_line);
   EXPECT_EQ(group, leader) << "the agent is not in a process group of its own";
-  EXPECT_TRUE(all_gone_within_2s(group, {child})) << "the agent's child outlived the time-out";
+  EXPECT_TRUE(all_gone_within(2s, group, {child})) << "the agent's child outlived the time-out";
   EXPECT_EQ(running_in_group(group), std::vector<pid_t>{});
   if (is_running(child)) kill(child, SIGKILL);
 }
@@ -674,7 +692,7 @@ int end_agent_groups_during_a_run() {
   if (!outcome || outcome->ok() ||
       outcome->error().message != "the agent was stopped because the program is ending")
     return 3;
-  if (!all_gone_within_2s(group, {child})) return 4;
+  if (!all_gone_within(2s, group, {child})) return 4;
   // One that starts afterwards is ended at once, not at its time-out.
   fs::remove(agent.record() / "child");
   const auto late_began = std::chrono::steady_clock::now();
@@ -683,29 +701,51 @@ int end_agent_groups_during_a_run() {
   if (late.ok() || late.error().message != outcome->error().message) return 5;
   // Ended so soon, it has seldom got as far as starting its child.
   const std::string late_child = read_file(agent.record() / "child");
-  if (!late_child.empty() && !all_gone_within_2s(std::nullopt, {std::stoi(late_child)})) return 6;
+  if (!late_child.empty() && !all_gone_within(2s, std::nullopt, {std::stoi(late_child)})) return 6;
   return 0;
 }
 
-int kill_a_program_during_a_run() {
+// The direct children of `parent` named `name`.
+std::vector<pid_t> children_named(pid_t parent, std::string_view name) {
+  return processes_where(
+      [&](const ProcessStat& process) { return process.parent == parent && process.name == name; });
+}
+
+// A program that runs the agent on a thread of its own and is killed
+// outright (SIGKILL) while the agent and its child run, with no chance to end
+// anything: the agent's whole group ends all the same, and so does the guard
+// that ended it. Answers 0, or which check failed.
+int kill_a_program_during(const std::function<void(const FakeAgent&)>& work) {
   FakeAgent agent;
   agent.behave(std::string(kAgentWithChild));
-  // A program that runs the agent on a thread of its own and dies
-  // without a chance to end anything; forked before anything of GLib runs.
+  agent.probe_behaves(std::string(kAgentWithChild));
   const pid_t program = fork();
   if (program == 0) {
-    std::thread([&] { (void)generate_art(agent.request(), agent.launch()); }).detach();
-    wait_for_agent_with_child(agent);
-    _exit(0);
+    std::thread([&] { work(agent); }).detach();
+    for (;;) pause();
   }
-  waitpid(program, nullptr, 0);
   const pid_t leader = wait_for_agent_with_child(agent);
-  const pid_t child = std::stoi(read_file(agent.record() / "child"));
-  // The parent-death signal reaches the agent alone; what it started
-  // escapes this last resort.
-  const bool agent_gone = all_gone_within_2s(std::nullopt, {leader});
-  kill(child, SIGKILL);
-  return agent_gone ? 0 : 1;
+  const std::string child_line = read_file(agent.record() / "child");
+  if (leader <= 0 || child_line.empty()) {
+    kill(program, SIGKILL);
+    return 1;
+  }
+  const pid_t child = std::stoi(child_line);
+  const std::vector<pid_t> guards = children_named(program, "quillmar-guard");
+  const auto began = std::chrono::steady_clock::now();
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
+  // About a second is what a user may wait; a loaded machine gets more.
+  const bool gone = all_gone_within(10s, leader, {leader, child});
+  std::printf("the agent's group was gone %lld ms after the program was killed\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - began)
+                                         .count()));
+  for (const pid_t left : running_in_group(leader)) kill(left, SIGKILL);
+  if (!gone) return 2;
+  if (guards.size() != 1) return 3;
+  if (!all_gone_within(10s, std::nullopt, guards)) return 4;
+  return 0;
 }
 
 TEST(AgentGroupsDeathTest, EndingTheProgramEndsEveryAgentsGroupAndItsRun) {
@@ -713,9 +753,61 @@ TEST(AgentGroupsDeathTest, EndingTheProgramEndsEveryAgentsGroupAndItsRun) {
   EXPECT_EXIT(std::exit(end_agent_groups_during_a_run()), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(AgentGroupsDeathTest, AgentEndsWhenTheProgramIsKilledOutright) {
+TEST(AgentGroupsDeathTest, AgentsWholeGroupEndsWhenTheProgramIsKilledOutright) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(kill_a_program_during_a_run()), ::testing::ExitedWithCode(0), "");
+  const std::pair<const char*, std::function<void(const FakeAgent&)>> cases[] = {
+      {"during a run",
+       [](const FakeAgent& agent) { (void)generate_art(agent.request(), agent.launch()); }},
+      {"during the availability probe",
+       [](const FakeAgent& agent) { (void)art_available({agent.bin()}, 30s); }},
+  };
+  for (const auto& [name, work] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EXIT(std::exit(kill_a_program_during(work)), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// An agent that exits while a child it started still holds its output and
+// error streams: the run answers soon after the agent's exit as it would have
+// without the child (from the session log, else from what the agent said and
+// its exit code), and the child ends with the rest of the agent's group.
+TEST(GenerateArt, AgentThatExitsLeavingAChildOnItsPipesIsAnsweredAtItsExit) {
+  struct Case {
+    const char* name;
+    std::vector<FakeAgent::Log> logs;
+    std::string error_stream;
+    int exit_code;
+    ArtOutcome expected;
+  };
+  const Case cases[] = {
+      {"image in the session log",
+       {{"a.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA))})}},
+       "",
+       0,
+       generated(kImageA)},
+      {"failure said on the error stream",
+       {},
+       "error: model overloaded\n",
+       1,
+       not_generated(FailureKind::kDied, "error: model overloaded\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAgent agent;
+    agent.behave(c.logs, c.error_stream, c.exit_code, "sleep 100000 &\necho $! > \"$rec/child\"\n");
+
+    // Far beyond the moment the agent exits: a run held by the child's pipes
+    // answers "timed out" at this limit instead.
+    const auto outcome = generate_art(agent.request(), agent.launch(30s));
+
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+    EXPECT_EQ(*outcome, c.expected);
+    const std::string child_line = read_file(agent.record() / "child");
+    ASSERT_FALSE(child_line.empty()) << "the agent did not start its child";
+    const pid_t child = std::stoi(child_line);
+    EXPECT_TRUE(all_gone_within(2s, std::nullopt, {child})) << "the agent's child outlived the run";
+    if (is_running(child)) kill(child, SIGKILL);
+  }
 }
 
 // The peak resident size of this process from now on: the kernel's high-water

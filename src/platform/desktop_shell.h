@@ -80,7 +80,8 @@ class DesktopShell {
   using CommandHandler = std::function<void(CommandCall)>;
 
   // Runs the event loop until the window is closed, `quit` is called or the
-  // program is asked to end (SIGTERM, SIGINT) and returns the exit code: 0
+  // program is asked to end (SIGTERM, SIGINT, SIGHUP, SIGQUIT) and returns
+  // the exit code: 0
   // when the window was closed or the program was asked to end.
   virtual int run(ReadyHook on_ready, CommandHandler on_command) = 0;
 

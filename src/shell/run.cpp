@@ -194,6 +194,12 @@ int run(int argc, char** argv, const std::optional<TestUpdateSetup>& test_setup)
     return kStartFailure;
   }
   platform::DesktopShell& desktop = **shell;
+  // The guard of the agents' groups is a fork of this process: started now,
+  // before the window and its web view fill memory, it keeps little of it.
+  // Not before the shell: a program that cannot open its display has no use
+  // for it, and its fork at the start made the sanitizer build's leak check
+  // of that early end fail most times.
+  art::start_agent_guard();
 
   app_state::AppHandle app{context->config.identifier, std::make_shared<app_state::StateRegistry>(),
                            folders, std::make_shared<platform::ThreadPool>(kBlockingThreads),

@@ -2,7 +2,6 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <signal.h>
 #include <webkit/webkit.h>
 
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "src/platform/gtk/reply_responder.h"
 #include "src/platform/gtk/sheet_printing.h"
 #include "src/platform/linux/desktop_color_scheme.h"
+#include "src/platform/linux/end_signals.h"
 #include "src/platform/page_policy.h"
 
 extern "C" void quillmar_window_icon_register_resource(void);
@@ -96,19 +96,32 @@ class GtkShell final : public DesktopShell {
                        static_cast<GtkShell*>(self)->activate();
                      }),
                      this);
-    // Asked to end (SIGTERM, SIGINT), the program ends as when its window is
-    // closed, so that what the program does at its end is done then too.
-    const auto asked_to_end = +[](gpointer self) -> gboolean {
-      static_cast<GtkShell*>(self)->quit(0);
-      return G_SOURCE_CONTINUE;
-    };
-    const guint end_requests[] = {g_unix_signal_add(SIGTERM, asked_to_end, this),
-                                  g_unix_signal_add(SIGINT, asked_to_end, this)};
+    // Asked to end (SIGTERM, SIGINT, SIGHUP, SIGQUIT), the program ends as
+    // when its window is closed, so that what the program does at its end is
+    // done then too. Without the pipe the signals keep their usual effect.
+    auto end_signals = EndSignals::catch_them();
+    guint end_watch = 0;
+    if (end_signals) {
+      end_signals_ = end_signals->get();
+      end_watch = g_unix_fd_add(
+          end_signals_->fd(), G_IO_IN,
+          +[](gint, GIOCondition, gpointer self) -> gboolean {
+            auto* shell = static_cast<GtkShell*>(self);
+            while (shell->end_signals_->take() != 0) {
+            }
+            shell->quit(0);
+            return G_SOURCE_CONTINUE;
+          },
+          this);
+    } else {
+      report(end_signals.error());
+    }
     // The program takes no command-line options of GTK's; only the name.
     char program[] = "quillmar";
     char* argv[] = {program, nullptr};
     const int status = g_application_run(G_APPLICATION(app_), 1, argv);
-    for (const guint source : end_requests) g_source_remove(source);
+    if (end_watch != 0) g_source_remove(end_watch);
+    end_signals_ = nullptr;
     app_ = nullptr;
     if (exit_code_) return *exit_code_;
     return status;
@@ -423,6 +436,7 @@ class GtkShell final : public DesktopShell {
   GtkWindow* window_ = nullptr;    // owned by GTK
   WebKitWebView* view_ = nullptr;  // owned by the window
   std::optional<int> exit_code_;
+  EndSignals* end_signals_ = nullptr;  // while the event loop runs
   PageRevival revival_;
   std::optional<std::uint32_t> desktop_scheme_;
   bool gtk_prefers_dark_ = false;
