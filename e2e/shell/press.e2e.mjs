@@ -414,7 +414,9 @@ for (const { what, target, prepare, press, print } of [
           if (press) await openPress(run, 0);
           // Twice: the program must live through one failed print and take the next.
           for (const time of [1, 2]) {
-            await run(print);
+            // A program that dies while printing never answers this; the
+            // status below says so.
+            await run(print).catch(() => {});
             const said = await waitFor(
               () =>
                 stderr().split("印刷できませんでした").length - 1 >= time ||
