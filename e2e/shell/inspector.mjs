@@ -20,8 +20,12 @@ async function pageSocket(port, url, timeoutMs, gone = () => false) {
     try {
       const html = await (await fetch(`http://127.0.0.1:${port}/`)).text();
       const rows = html.split("<tr>").slice(1);
-      seen = rows.length ? rows.map((r) => r.match(/targeturl">([^<]*)/)?.[1] ?? "?").join(", ") : "no targets";
-      const row = rows.find((r) => r.includes(url)) ?? (rows.length === 1 ? rows[0] : undefined);
+      seen = rows.length
+        ? rows.map((r) => r.match(/targeturl">([^<]*)/)?.[1] ?? "?").join(", ")
+        : "no targets";
+      const row =
+        rows.find((r) => r.includes(url)) ??
+        (rows.length === 1 ? rows[0] : undefined);
       const path = row?.match(/host \+ '(\/socket\/[^']+)'/)?.[1];
       if (path) return `ws://127.0.0.1:${port}${path}`;
     } catch {
@@ -29,7 +33,9 @@ async function pageSocket(port, url, timeoutMs, gone = () => false) {
     }
     await sleep(100);
   }
-  throw new PageNotListed(`no inspectable page at ${url}; the inspector listed ${seen}`);
+  throw new PageNotListed(
+    `no inspectable page at ${url}; the inspector listed ${seen}`,
+  );
 }
 
 export class PageInspector {
@@ -38,13 +44,18 @@ export class PageInspector {
     const inspector = new PageInspector(socket);
     await new Promise((resolve, reject) => {
       socket.addEventListener("open", resolve, { once: true });
-      socket.addEventListener("error", () => reject(new Error("inspector socket failed")), {
-        once: true,
-      });
+      socket.addEventListener(
+        "error",
+        () => reject(new Error("inspector socket failed")),
+        {
+          once: true,
+        },
+      );
     });
     const deadline = Date.now() + timeoutMs;
     while (!inspector.target && Date.now() < deadline) await sleep(50);
-    if (!inspector.target) throw new Error("the inspector named no page target");
+    if (!inspector.target)
+      throw new Error("the inspector named no page target");
     return inspector;
   }
 
@@ -53,12 +64,15 @@ export class PageInspector {
     this.target = null;
     this.nextId = 1;
     this.pending = new Map();
-    socket.addEventListener("message", (event) => this.receive(JSON.parse(event.data)));
+    socket.addEventListener("message", (event) =>
+      this.receive(JSON.parse(event.data)),
+    );
   }
 
   receive(message) {
     if (message.method === "Target.targetCreated") {
-      if (!message.params.targetInfo.isProvisional) this.target = message.params.targetInfo.targetId;
+      if (!message.params.targetInfo.isProvisional)
+        this.target = message.params.targetInfo.targetId;
     } else if (message.method === "Target.didCommitProvisionalTarget") {
       // The page moved to a new web process when it navigated.
       this.target = message.params.newTargetId;
@@ -100,9 +114,17 @@ export class PageInspector {
 
   /** The value of `expression`, awaited when it is a promise. */
   async evaluate(expression, timeoutMs = 5000) {
-    let reply = await this.send("Runtime.evaluate", { expression, returnByValue: false }, timeoutMs);
+    let reply = await this.send(
+      "Runtime.evaluate",
+      { expression, returnByValue: false },
+      timeoutMs,
+    );
     const value = reply.result?.result;
-    if (!reply.error && !reply.result?.wasThrown && value?.className === "Promise") {
+    if (
+      !reply.error &&
+      !reply.result?.wasThrown &&
+      value?.className === "Promise"
+    ) {
       reply = await this.send(
         "Runtime.awaitPromise",
         { promiseObjectId: value.objectId, returnByValue: true },
@@ -116,7 +138,9 @@ export class PageInspector {
       });
     }
     if (reply.error || reply.result?.wasThrown) {
-      throw new Error(`evaluation failed: ${JSON.stringify(reply.error ?? reply.result)}`);
+      throw new Error(
+        `evaluation failed: ${JSON.stringify(reply.error ?? reply.result)}`,
+      );
     }
     return reply.result.result.value;
   }
@@ -125,7 +149,9 @@ export class PageInspector {
   async waitForPage(url, timeoutMs = 15000) {
     const deadline = Date.now() + timeoutMs;
     while (Date.now() < deadline) {
-      const state = await this.evaluate(`location.href + " " + document.readyState`).catch(() => "");
+      const state = await this.evaluate(
+        `location.href + " " + document.readyState`,
+      ).catch(() => "");
       if (state === `${url} complete`) return;
       await sleep(100);
     }
@@ -139,8 +165,10 @@ export class PageInspector {
 
 /**
  * Starts `binary` with the web inspector on (for this run only), waits until
- * it shows `url`, and hands { page, child, spawnedAt } to `use`; the program
- * is ended afterwards. `env` is the program's whole environment; `cwd`, when
+ * it shows `url`, and hands { page, child, spawnedAt, stderr, status } to
+ * `use` (the last two read the program's last words and exit status, null
+ * while it runs, at the moment they are called); the program is ended
+ * afterwards. `env` is the program's whole environment; `cwd`, when
  * given, the folder it starts in.
  *
  * A program that starts but whose page the inspector never lists is started
@@ -153,7 +181,9 @@ export async function withInspectedRun(options, use) {
     return await inspectedRun(options, use);
   } catch (error) {
     if (!(error instanceof PageNotListed)) throw error;
-    console.log(`     (starting once more: ${error.message.split("\n").join(" / ")})`);
+    console.log(
+      `     (starting once more: ${error.message.split("\n").join(" / ")})`,
+    );
     return inspectedRun(options, use);
   }
 }
@@ -178,15 +208,30 @@ async function inspectedRun({ binary, args = [], env, url, cwd }, use) {
   try {
     let page;
     try {
-      page = await PageInspector.connect(port, url, 30000, () => status !== null);
+      page = await PageInspector.connect(
+        port,
+        url,
+        30000,
+        () => status !== null,
+      );
     } catch (error) {
-      if (status !== null) throw new Error(`the program ended (${status}) before its page was listed:\n${stderr}`);
-      if (error instanceof PageNotListed) error.message += `\nthe program's stderr: ${stderr.slice(-1500)}`;
+      if (status !== null)
+        throw new Error(
+          `the program ended (${status}) before its page was listed:\n${stderr}`,
+        );
+      if (error instanceof PageNotListed)
+        error.message += `\nthe program's stderr: ${stderr.slice(-1500)}`;
       throw error;
     }
     try {
       await page.waitForPage(url, 30000);
-      return await use({ page, child, spawnedAt });
+      return await use({
+        page,
+        child,
+        spawnedAt,
+        stderr: () => stderr,
+        status: () => status,
+      });
     } finally {
       page.close();
     }

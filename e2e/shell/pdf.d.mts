@@ -18,3 +18,13 @@ export function strayAtTrim(
   sheet: { sheetMm: readonly [number, number]; bleedMm: number },
   options?: { bandMm?: number; clearMm?: number },
 ): number;
+export function inkOfAnotherSheet(
+  page: PdfPage,
+  sheet: { sheetMm: readonly [number, number]; bleedMm: number },
+  options?: { slantPx?: number },
+): number;
+export function withSliverOf(
+  page: PdfPage,
+  next: PdfPage,
+  rows: number,
+): PdfPage;

@@ -83,6 +83,63 @@ export function countPixels(page, test) {
   return count;
 }
 
+/** Whether the pixel at byte `i` is ink: darker than light grey, or clearly coloured. */
+function isInk(pixels, i) {
+  const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
+  return Math.min(r, g, b) < 180 || Math.max(r, g, b) - Math.min(r, g, b) > 60;
+}
+
+/**
+ * The ink in a printed page's bleed that does not come from its own sheet:
+ * the sheet's art reaches into the bleed only across the trim line, so every
+ * inked pixel there has ink beside it one pixel nearer the trim (up to
+ * `slantPx` to either side, for slanted frames). Ink that starts in the bleed
+ * itself, such as a sliver of the next sheet at the page's bottom edge, is
+ * counted; a page that holds its own sheet only gives 0.
+ */
+export function inkOfAnotherSheet(
+  page,
+  { sheetMm, bleedMm },
+  { slantPx = 2 } = {},
+) {
+  const { width, height, pixels } = page;
+  const scale = width / sheetMm[0];
+  const at = (x, y) => (y * width + x) * 3;
+  const [left, top] = [bleedMm * scale, bleedMm * scale];
+  const [right, bottom] = [width - bleedMm * scale, height - bleedMm * scale];
+  const inkNear = (x, y, dx, dy) => {
+    for (let side = -slantPx; side <= slantPx; side++) {
+      const [u, v] = dx === 0 ? [x + side, y + dy] : [x + dx, y + side];
+      if (
+        u >= 0 &&
+        u < width &&
+        v >= 0 &&
+        v < height &&
+        isInk(pixels, at(u, v))
+      )
+        return true;
+    }
+    return false;
+  };
+  let foreign = 0;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const past = [left - x, x + 1 - right, top - y, y + 1 - bottom];
+      const most = Math.max(...past);
+      if (most <= 0 || !isInk(pixels, at(x, y))) continue;
+      // One step towards the trim, across the nearest edge of the bleed.
+      const [dx, dy] = [
+        [1, 0],
+        [-1, 0],
+        [0, 1],
+        [0, -1],
+      ][past.indexOf(most)];
+      if (!inkNear(x, y, dx, dy)) foreign++;
+    }
+  }
+  return foreign;
+}
+
 /**
  * The pixels along a printed sheet's trim line (within `bandMm` on either
  * side) that are not white although no art is drawn within `clearMm` of
@@ -97,12 +154,6 @@ export function strayAtTrim(
   const { width, height, pixels } = page;
   const scale = width / sheetMm[0];
   const at = (x, y) => (y * width + x) * 3;
-  const isInk = (i) => {
-    const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
-    return (
-      Math.min(r, g, b) < 180 || Math.max(r, g, b) - Math.min(r, g, b) > 60
-    );
-  };
   const clear = Math.ceil(clearMm * scale);
   const nearInk = (x, y) => {
     for (
@@ -115,7 +166,7 @@ export function strayAtTrim(
         u <= Math.min(width - 1, x + clear);
         u++
       )
-        if (isInk(at(u, v))) return true;
+        if (isInk(pixels, at(u, v))) return true;
     return false;
   };
   const [left, top] = [bleedMm * scale, bleedMm * scale];
@@ -135,4 +186,20 @@ export function strayAtTrim(
     }
   }
   return stray;
+}
+
+/**
+ * A copy of `page` whose bottom `rows` pixel rows are the top rows of `next`:
+ * the sliver of the next sheet that a print which does not begin each sheet
+ * on a page of its own leaves at the bottom of the page before. For showing
+ * that `inkOfAnotherSheet` finds one.
+ */
+export function withSliverOf(page, next, rows) {
+  const rowBytes = page.width * 3;
+  const pixels = Uint8Array.from(page.pixels);
+  pixels.set(
+    next.pixels.subarray(0, rows * rowBytes),
+    (page.height - rows) * rowBytes,
+  );
+  return { ...page, pixels };
 }

@@ -1,7 +1,8 @@
 // End-to-end checks of the press view in the real window under a display
 // (Xvfb): bleeding panels cover neither another sheet nor a text, in Japanese
-// and English, light and dark (with screenshots), and the print dialog
-// proposes a PDF named after the work in the user's documents folder.
+// and English, light and dark (with screenshots); the print dialog proposes a
+// PDF named after the work in the user's documents folder; each printed sheet
+// has a page of its own; and a print that fails says why and ends nothing.
 //
 //   node --experimental-websocket e2e/shell/press.e2e.mjs <program> <artifacts folder>
 
@@ -13,11 +14,12 @@ import {
   readdirSync,
   writeFileSync,
 } from "node:fs";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
 
 import { withInspectedRun } from "./inspector.mjs";
+import { inkOfAnotherSheet, pdfPixels, withSliverOf } from "./pdf.mjs";
 import { pressArtOverlaps } from "./pressSheets.mjs";
 import {
   Driver,
@@ -149,6 +151,43 @@ function wholePdf(file) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+/**
+ * Accepts the open print dialog with the file printer and the file it
+ * proposes. GTK fills the printer list once its print back ends answer, and
+ * keeps Print insensitive until a printer is picked; on a busy machine that
+ * can come late. So the file printer (the only one on the test display) is
+ * picked and Print pressed again until the dialog goes. The screen is kept
+ * as `<name>.png` when the dialog first shows, and as `<name>-stuck.png` when
+ * it never goes.
+ */
+async function acceptPrintDialog(name) {
+  assert.ok(
+    await waitFor(() => printDialog() !== null, 30000),
+    "no print dialog",
+  );
+  let pressed = 0;
+  const closed = await waitFor(async () => {
+    const dialog = printDialog();
+    if (!dialog) return true;
+    clickIn(dialog, 85, 90); // the file printer
+    await sleep(500);
+    if (pressed === 0) screenshotRoot(`${name}.png`);
+    const now = printDialog();
+    if (!now) return true;
+    clickIn(now, -44, -29); // Print
+    pressed += 1;
+    await sleep(1000);
+    return printDialog() === null;
+  }, 45000);
+  if (!closed) screenshotRoot(`${name}-stuck.png`);
+  return { closed, pressed };
+}
+
+/** The whole test display as a PNG in the artifacts folder. */
+function screenshotRoot(name) {
+  execFileSync("import", ["-window", "root", join(artifacts, name)]);
+}
+
 // WebKit ignores printing while a WebDriver controls the view: the dialog is
 // opened in an ordinary run, reached by the inspector, and accepted with the
 // file printer and the file it proposes. The program starts in a folder of
@@ -214,42 +253,9 @@ for (const [w, title, documents] of [
           await run(
             `setTimeout(() => document.querySelector(".press-acts .pill.go").click(), 0);`,
           );
-          assert.ok(
-            await waitFor(() => printDialog() !== null, 30000),
-            "no print dialog",
+          const { closed, pressed } = await acceptPrintDialog(
+            `press-window-dialog-${title}`,
           );
-          // GTK fills the printer list once its print back ends answer, and
-          // keeps Print insensitive until a printer is picked; on a busy
-          // machine that can come late. So the file printer (the only one on
-          // the test display) is picked and Print pressed again until the
-          // dialog goes; only then is the PDF awaited.
-          let pressed = 0;
-          const closed = await waitFor(async () => {
-            const dialog = printDialog();
-            if (!dialog) return true;
-            clickIn(dialog, 85, 90); // the file printer
-            await sleep(500);
-            if (pressed === 0) {
-              execFileSync("import", [
-                "-window",
-                "root",
-                join(artifacts, `press-window-dialog-${title}.png`),
-              ]);
-            }
-            const now = printDialog();
-            if (!now) return true;
-            clickIn(now, -44, -29); // Print
-            pressed += 1;
-            await sleep(1000);
-            return printDialog() === null;
-          }, 45000);
-          if (!closed) {
-            execFileSync("import", [
-              "-window",
-              "root",
-              join(artifacts, `press-window-dialog-${title}-stuck.png`),
-            ]);
-          }
           assert.ok(closed, `the print dialog stayed open (${pressed} tries)`);
           assert.ok(
             await waitFor(() => wholePdf(expected), 30000),
@@ -265,5 +271,227 @@ for (const [w, title, documents] of [
     },
   );
 }
+
+/** Script for an inspected page: opens work `w` in the press view. */
+async function openPress(run, w) {
+  assert.ok(
+    await waitFor(
+      () => run(`return document.querySelector(".tabs") !== null;`),
+      20000,
+    ),
+    "the page never showed its tabs",
+  );
+  await run(`document.querySelectorAll(".work")[${w}].click();
+    document.querySelectorAll(".tabs button")[${PRESS}].click();`);
+  assert.ok(
+    await waitFor(
+      () =>
+        run(
+          `return document.querySelector(".work.on") === document.querySelectorAll(".work")[${w}] && document.querySelector(".press-acts .pill.go") !== null;`,
+        ),
+      20000,
+    ),
+    "the press view never showed the work",
+  );
+}
+
+const EXPORT = `setTimeout(() => document.querySelector(".press-acts .pill.go").click(), 0);`;
+const NOTHING = `setTimeout(() => window.print(), 0);`;
+const SHEET = { sheetMm: [188, 263], bleedMm: 3 };
+
+/** Whether the window still answers: its page runs script and the shell answers a command. */
+async function answering(run) {
+  return run(
+    `return typeof (await window.__quillmar.invoke("quil_store_path")) === "string";`,
+  ).catch(() => false);
+}
+
+/** The files under `folder`, as paths relative to it. */
+const filesUnder = (folder) =>
+  existsSync(folder) ? readdirSync(folder, { recursive: true }).sort() : [];
+
+// Printed with no dialog (the test mode), each sheet begins a page of its
+// own: WebKit once cut the sheets into pages at a height of its own, and a
+// sliver of the next sheet printed in the bottom bleed of the one before.
+await check(
+  "printed, each sheet has a page of its own, with no ink of another sheet in its bleed",
+  async () => {
+    for (const [w, title] of WORKS.entries()) {
+      const tree = tempTree(`press-print-${w}`);
+      const pdf = join(tree.root, "press.pdf");
+      await withInspectedRun(
+        {
+          binary: program,
+          args: [`--print-to=${pdf}`],
+          env: programEnv(tree),
+          url: PAGE,
+        },
+        async ({ page }) => {
+          const run = (script) =>
+            page.evaluate(`(async () => { ${script} })()`);
+          await openPress(run, w);
+          await run(EXPORT);
+          assert.ok(
+            await waitFor(() => wholePdf(pdf), 30000),
+            "no whole PDF was written",
+          );
+        },
+      );
+      execFileSync("cp", [pdf, join(artifacts, `press-window-${title}.pdf`)]);
+      // 200 dpi: a sliver of half a millimetre is four rows of pixels.
+      const printed = pdfPixels(pdf, 200);
+      assert.equal(printed.length, 4, `${title}: pages`);
+      assert.deepEqual(
+        printed.map((p) => inkOfAnotherSheet(p, SHEET)),
+        [0, 0, 0, 0],
+        `${title}: ink of another sheet in a page's bleed`,
+      );
+      // The check finds a sliver of the next sheet, 0.5 mm deep, wherever
+      // that sheet has ink at its top edge.
+      const inkAtTop = printed
+        .slice(1)
+        .map((p) => p.pixels.subarray(0, p.width * 3 * 4).some((v) => v < 180));
+      assert.ok(inkAtTop.some(Boolean), `${title}: no ink at a sheet's top`);
+      assert.deepEqual(
+        printed
+          .slice(0, -1)
+          .map(
+            (p, n) =>
+              inkOfAnotherSheet(withSliverOf(p, printed[n + 1], 4), SHEET) > 0,
+          ),
+        inkAtTop,
+        `${title}: planted slivers found`,
+      );
+    }
+  },
+);
+
+// A print that fails ends neither the program nor its window, leaves no file
+// behind and says why on the standard error stream. Nothing to print made
+// WebKit report a failure and then finish twice, which once crashed the
+// program.
+for (const { what, target, prepare, press, print } of [
+  {
+    what: "with nothing to print (the press view not shown)",
+    target: (root) => join(root, "out", "press.pdf"),
+    prepare: (file) => mkdirSync(dirname(file)),
+    press: false,
+    print: NOTHING,
+  },
+  {
+    what: "into a folder",
+    target: (root) => join(root, "out", "press.pdf"),
+    prepare: (file) => mkdirSync(file, { recursive: true }),
+    press: true,
+    print: EXPORT,
+  },
+  {
+    what: "into a folder that does not exist",
+    target: (root) => join(root, "out", "missing", "press.pdf"),
+    prepare: (file) => mkdirSync(dirname(dirname(file))),
+    press: true,
+    print: EXPORT,
+  },
+]) {
+  await check(
+    `a print ${what} says why and leaves nothing; the window stays and answers`,
+    async () => {
+      const tree = tempTree("press-fail");
+      const file = target(tree.root);
+      prepare(file);
+      const out = join(tree.root, "out");
+      const before = filesUnder(out);
+      await withInspectedRun(
+        {
+          binary: program,
+          args: [`--print-to=${file}`],
+          env: programEnv(tree),
+          url: PAGE,
+        },
+        async ({ page, stderr, status }) => {
+          const run = (script) =>
+            page.evaluate(`(async () => { ${script} })()`);
+          if (press) await openPress(run, 0);
+          // Twice: the program must live through one failed print and take the next.
+          for (const time of [1, 2]) {
+            // A program that dies while printing never answers this; the
+            // status below says so.
+            await run(print).catch(() => {});
+            const said = await waitFor(
+              () =>
+                stderr().split("印刷できませんでした").length - 1 >= time ||
+                status() !== null,
+              30000,
+            );
+            assert.ok(said, `no word of failed print ${time} on stderr`);
+            assert.equal(status(), null, `the program ended: ${stderr()}`);
+            assert.ok(
+              await answering(run),
+              `the window did not answer after failed print ${time}`,
+            );
+          }
+          const line = stderr()
+            .split("\n")
+            .find((l) => l.includes("印刷"));
+          assert.match(line, new RegExp(`^印刷できませんでした: ${file}: .+`));
+          console.log(`     ${line}`);
+        },
+      );
+      assert.deepEqual(filesUnder(out), before, "files left behind");
+    },
+  );
+}
+
+// Through the dialog a person asked for the print, so the window says why it
+// failed too, in the error line.
+await check(
+  "a print through the dialog with nothing to print says why in the window, which stays and answers",
+  async () => {
+    const tree = tempTree("press-dialog-fail");
+    await withInspectedRun(
+      {
+        binary: program,
+        // The dialog is found by its English title.
+        env: programEnv(tree, { LC_ALL: "C.UTF-8", LANGUAGE: "" }),
+        url: PAGE,
+      },
+      async ({ page, stderr, status }) => {
+        const run = (script) => page.evaluate(`(async () => { ${script} })()`);
+        assert.ok(
+          await waitFor(
+            () => run(`return document.querySelector(".tabs") !== null;`),
+            20000,
+          ),
+          "the page never showed its tabs",
+        );
+        await run(NOTHING);
+        const { closed, pressed } = await acceptPrintDialog(
+          "press-window-dialog-nothing",
+        );
+        assert.ok(closed, `the print dialog stayed open (${pressed} tries)`);
+        const shown = await waitFor(
+          () =>
+            run(
+              `return document.querySelector(".error-line .text")?.textContent ?? "";`,
+            ).catch(() => ""),
+          30000,
+        );
+        assert.equal(status(), null, `the program ended: ${stderr()}`);
+        assert.match(
+          shown,
+          /^⚠ (印刷できませんでした|Could not print): Invalid page range$/,
+        );
+        assert.match(stderr(), /印刷できませんでした: Invalid page range/);
+        assert.ok(await answering(run), "the window did not answer");
+        screenshotRoot("press-window-print-failed.png");
+      },
+    );
+    assert.deepEqual(
+      filesUnder(tree.env.HOME).filter((f) => f.endsWith(".pdf")),
+      [],
+      "a PDF was left behind",
+    );
+  },
+);
 
 finish();

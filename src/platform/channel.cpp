@@ -11,14 +11,13 @@ struct Channel::State {
   std::uint64_t next_index = 0;  // guarded by the channels' mutex
 };
 
-std::string channel_emit_script(ChannelId id, std::uint64_t index, const nlohmann::json& message) {
+std::string script_json(const nlohmann::json& value) {
   // ASCII only: every other character, U+2028 and U+2029 among them, is
   // written as a \u escape; texts that are not UTF-8 are replaced rather
   // than failing the message.
-  const std::string json = message.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-  std::string script =
-      "window.__quillmar.__emit(" + std::to_string(id) + ", " + std::to_string(index) + ", ";
-  script.reserve(script.size() + json.size() + 3);
+  const std::string json = value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  std::string script;
+  script.reserve(json.size());
   // "<" appears only inside strings, where \u003c means the same.
   for (const char c : json) {
     if (c == '<') {
@@ -27,8 +26,12 @@ std::string channel_emit_script(ChannelId id, std::uint64_t index, const nlohman
       script += c;
     }
   }
-  script += ");";
   return script;
+}
+
+std::string channel_emit_script(ChannelId id, std::uint64_t index, const nlohmann::json& message) {
+  return "window.__quillmar.__emit(" + std::to_string(id) + ", " + std::to_string(index) + ", " +
+         script_json(message) + ");";
 }
 
 ChannelId Channel::id() const { return state_->id; }

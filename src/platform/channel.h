@@ -22,6 +22,11 @@ namespace quillmar::platform {
 // The number the page gave its channel.
 using ChannelId = std::int64_t;
 
+// `value` as JSON to stand in a page script: ASCII only, with every "<"
+// escaped, so that no text inside it can end the string it stands in or the
+// script around it.
+std::string script_json(const nlohmann::json& value);
+
 // The page script that hands `message` to the listener of channel `id`. The
 // message is written as JSON in ASCII only, with every "<" escaped, so that
 // no text inside it can end the string it stands in or the script around it.

@@ -16,6 +16,12 @@ export interface PressSheet {
 /** Id of the style element the press view keeps in the document head. */
 export const printCssId = "quil-print-css";
 
+/**
+ * The document event by which the desktop shell tells the page that a print
+ * it asked for failed; its detail is the reason, as text.
+ */
+export const printFailedEvent = "quillmar-print-failed";
+
 const CSS_PX_PER_MM = 96 / 25.4;
 
 /**

@@ -39,7 +39,7 @@ const throwingStorage: LangStorage = {
 describe("appTexts", () => {
   it("has every row in both languages", () => {
     const rows = Object.entries(appTexts);
-    expect(rows).toHaveLength(129);
+    expect(rows).toHaveLength(130);
     for (const [, pair] of rows) {
       expect(pair.ja.length).toBeGreaterThan(0);
       expect(pair.en.length).toBeGreaterThan(0);

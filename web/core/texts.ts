@@ -30,6 +30,7 @@ export const appTexts = {
   // Studio error line
   appendFailedWith: { ja: "記録できませんでした: {why}", en: "Could not store the record: {why}" },
   loadFailedWith: { ja: "記録を読めませんでした: {why}", en: "Could not read the record: {why}" },
+  printFailedWith: { ja: "印刷できませんでした: {why}", en: "Could not print: {why}" },
   letterNotFound: { ja: "写植が見つかりません: {where}", en: "No such letter: {where}" },
   panelNotFound: { ja: "そのコマが見つかりません: {label}", en: "No such panel: {label}" },
   noPanelToRedo: {

@@ -1,9 +1,11 @@
 // The press view in Chromium against the built page: bleeding panels show
 // past their sheet but cover neither another sheet nor any text, in both
-// languages and both themes.
+// languages and both themes; printed, each sheet holds a page of its own.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { inkOfAnotherSheet, pdfPages, pdfPixels, withSliverOf } from "../../e2e/shell/pdf.mjs";
 import { pressArtOverlaps } from "../../e2e/shell/pressSheets.mjs";
+import { pressSheetFor } from "../core/press";
 import { laidOutSamples } from "../core/samples";
 import { artifactsFolder, sharedHarness } from "./browser";
 
@@ -60,4 +62,32 @@ describe("the press view in a browser", () => {
     }
     await page.close();
   }, 60_000);
+
+  it("prints each sheet on a page of its own, with no ink of another sheet in its bleed", async () => {
+    const page = await harness().newPage({ viewport: { width: 1320, height: 860 } });
+    await page.goto(`${harness().baseUrl}?stage=press`);
+    for (const [w, work] of laidOutSamples.entries()) {
+      await showWork(page, w);
+      const file = `${artifacts}press-chromium-${work.meta.title}.pdf`;
+      await page.pdf({ path: file, preferCSSPageSize: true, printBackground: true });
+      expect(pdfPages(file).count).toBe(work.pages.length);
+      const sheet = pressSheetFor(work.meta.pageSize, work.meta.bleedMm);
+      // 200 dpi: a sliver of half a millimetre is four rows of pixels.
+      const printed = pdfPixels(file, 200);
+      expect(
+        printed.map((p) => inkOfAnotherSheet(p, sheet)),
+        work.meta.title,
+      ).toEqual(work.pages.map(() => 0));
+      // The check finds a sliver of the next sheet, 0.5 mm deep, wherever
+      // that sheet has ink at its top edge.
+      const planted = printed.slice(0, -1).map((p, n) => inkOfAnotherSheet(withSliverOf(p, printed[n + 1]!, 4), sheet));
+      const inkAtTop = printed.slice(1).map((p) => p.pixels.subarray(0, p.width * 3 * 4).some((v) => v < 180));
+      expect(inkAtTop.some(Boolean), `${work.meta.title}: no sheet with ink at its top edge`).toBe(true);
+      expect(
+        planted.map((found) => found > 0),
+        work.meta.title,
+      ).toEqual(inkAtTop);
+    }
+    await page.close();
+  }, 120_000);
 });

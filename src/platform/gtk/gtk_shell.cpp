@@ -21,6 +21,7 @@
 #include "src/platform/linux/desktop_color_scheme.h"
 #include "src/platform/linux/end_signals.h"
 #include "src/platform/page_policy.h"
+#include "src/platform/print_end.h"
 
 extern "C" void quillmar_window_icon_register_resource(void);
 
@@ -267,8 +268,10 @@ class GtkShell final : public DesktopShell {
     gtk_widget_set_size_request(GTK_WIDGET(window_), spec_.window.min_width,
                                 spec_.window.min_height);
     gtk_window_set_child(window_, GTK_WIDGET(view_));
-    connect_sheet_printing(
-        view_, SheetPrinting{window_, spec_.print_to_pdf, spec_.print_folders, spec_.app_name});
+    connect_sheet_printing(view_, SheetPrinting{window_, spec_.print_to_pdf, spec_.print_folders,
+                                                spec_.app_name, [this](const std::string& reason) {
+                                                  run_in_own_page(print_failed_script(reason));
+                                                }});
     // Start the page, and with it the web process, before the window is
     // shown, so that both come up side by side.
     load_own_page();

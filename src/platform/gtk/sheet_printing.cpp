@@ -2,12 +2,14 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "base/glib_ptr.h"
+#include "src/platform/print_end.h"
 #include "src/platform/print_sheet.h"
 
 namespace quillmar::platform {
@@ -47,11 +49,15 @@ struct PrintRequest {
   std::string title;
 };
 
-// One print under way; frees itself when the print operation is done.
+// One print under way. It ends once, at the first of its operation's
+// `failed` and `finished`; the operation is let go on a later turn of the
+// loop, never from inside its own signal.
 struct Job {
   std::shared_ptr<Printing> printing;
   GObjectPtr<WebKitPrintOperation> operation;
   std::filesystem::path partial;  // the PDF is written here, then moved into place
+  bool through_dialog = false;
+  PrintEnd end;
 };
 
 std::filesystem::path partial_name(const std::filesystem::path& file) {
@@ -102,27 +108,48 @@ bool is_folder(const std::filesystem::path& folder) {
   return std::filesystem::is_directory(folder, ignored);
 }
 
-void finished(WebKitPrintOperation*, gpointer data) {
-  Job* job = static_cast<Job*>(data);
-  if (job->printing->setup.pdf_file && !job->partial.empty()) {
-    std::error_code ignored;
-    std::filesystem::rename(job->partial, *job->printing->setup.pdf_file, ignored);
-  }
+void release(Job* job) {
+  g_signal_handlers_disconnect_by_data(job->operation.get(), job);
   job->printing->busy = false;
-  delete job;
+  g_idle_add_once(
+      +[](gpointer data) { delete static_cast<Job*>(data); }, job);
 }
 
-void failed(WebKitPrintOperation*, GError*, gpointer data) {
+// The print has ended: the PDF is put in place, or the failure is told (and
+// shown in the window when a person printed through the dialog).
+void conclude(Job* job) {
+  const SheetPrinting& setup = job->printing->setup;
+  std::optional<std::string> failure = job->end.failure();
+  if (setup.pdf_file) {
+    if (failure) {
+      discard_partial_file(job->partial);
+    } else {
+      failure = place_printed_file(job->partial, *setup.pdf_file);
+    }
+  }
+  if (failure) {
+    std::fprintf(stderr, "%s\n", print_failure_line(setup.pdf_file, *failure).c_str());
+    if (job->through_dialog && setup.show_failure) setup.show_failure(*failure);
+  }
+  release(job);
+}
+
+void finished(WebKitPrintOperation*, gpointer data) {
   Job* job = static_cast<Job*>(data);
-  std::error_code ignored;
-  if (!job->partial.empty()) std::filesystem::remove(job->partial, ignored);
-  job->partial.clear();  // nothing to move into place when it finishes
+  if (job->end.finished()) conclude(job);
+}
+
+void failed(WebKitPrintOperation*, GError* error, gpointer data) {
+  Job* job = static_cast<Job*>(data);
+  if (job->end.failed(error != nullptr && error->message != nullptr ? error->message : "")) {
+    conclude(job);
+  }
 }
 
 void print_on_sheet(WebKitWebView* view, std::shared_ptr<Printing> printing,
                     const PrintRequest& request) {
-  auto* job =
-      new Job{printing, GObjectPtr<WebKitPrintOperation>(webkit_print_operation_new(view)), {}};
+  auto* job = new Job{
+      printing, GObjectPtr<WebKitPrintOperation>(webkit_print_operation_new(view)), {}, false, {}};
   WebKitPrintOperation* operation = job->operation.get();
   apply_sheet(operation, request.sheet);
   g_signal_connect(operation, "failed", G_CALLBACK(failed), job);
@@ -136,10 +163,11 @@ void print_on_sheet(WebKitWebView* view, std::shared_ptr<Printing> printing,
   }
   propose_file(operation, proposed_pdf_file(request.title, setup.fallback_name, setup.save_folders,
                                             is_folder));
+  job->through_dialog = true;
   if (webkit_print_operation_run_dialog(operation, setup.parent) ==
       WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
-    printing->busy = false;
-    delete job;
+    // Nothing was printed and nothing is to be told.
+    if (job->end.finished()) release(job);
   }
 }
 

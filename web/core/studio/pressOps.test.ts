@@ -44,3 +44,13 @@ describe("exportPress", () => {
     expect(s().error).toBe("記録できませんでした: locked");
   });
 });
+
+describe("printFailed", () => {
+  it("shows why a print failed in the error line, in the current language, as the given text", () => {
+    h.studio.printFailed("Invalid page range");
+    expect(s().error).toBe("印刷できませんでした: Invalid page range");
+    h.studio.setLang("en");
+    h.studio.printFailed("Is a directory");
+    expect(s().error).toBe("Could not print: Is a directory");
+  });
+});

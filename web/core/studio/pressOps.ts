@@ -2,6 +2,7 @@
 // dialog whatever the store answered.
 
 import { pressSheetFor, sizeText } from "../press";
+import { fillText } from "../texts";
 import { chatText, fillChatText } from "./chat";
 import type { StudioContext } from "./context";
 import { pressExported } from "./decisions";
@@ -31,5 +32,10 @@ export function pressOperations(ctx: StudioContext) {
     });
   }
 
-  return { exportPress };
+  /** Shows in the error line why a print failed, as the shell said it. */
+  function printFailed(why: string): void {
+    ctx.showError(fillText("printFailedWith", { why }));
+  }
+
+  return { exportPress, printFailed };
 }

@@ -51,6 +51,7 @@ export interface Studio {
   promptFor(label: string, rough: boolean): string | null;
   requestArt(label: string, rough: boolean): Promise<void>;
   exportPress(): Promise<void>;
+  printFailed(why: string): void;
   setTwoPage(twoPage: boolean): void;
   setReaderTheme(theme: ReaderTheme): void;
   setReader(open: boolean): void;
@@ -130,6 +131,7 @@ export function createStudio(options: StudioOptions): Studio {
     promptFor: art.promptFor,
     requestArt: art.requestArt,
     exportPress: press.exportPress,
+    printFailed: press.printFailed,
     setTwoPage: (twoPage) => change((s) => withTwoPage(s, twoPage)),
     setReaderTheme: (readerTheme) => merge({ readerTheme }),
     setReader: (reader) => merge({ reader, toc: false }),
