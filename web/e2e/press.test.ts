@@ -42,7 +42,7 @@ describe("the press view in a browser", () => {
         await page.close();
       }
     }
-  }, 120_000);
+  });
 
   it("keeps them off at 900 × 600 too, where the sheets scroll sideways in the pane", async () => {
     const page = await harness().newPage({ viewport: { width: 900, height: 600 } });
@@ -59,5 +59,5 @@ describe("the press view in a browser", () => {
       await page.screenshot({ path: `${artifacts}press-chromium-${work.meta.title}-900x600-between.png` });
     }
     await page.close();
-  }, 60_000);
+  });
 });
