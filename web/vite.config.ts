@@ -65,6 +65,7 @@ export default defineConfig({
   test: {
     // The property tests check hundreds of generated pages against the slow
     // reference; on a small, busy machine that takes far longer than the default.
+    // It stays above the views' waits for what loads on demand (views/testing/setup.ts).
     testTimeout: 60_000,
     // Packages that import React are run through the aliases above too, so
     // the tests render with the runtime the program ships.

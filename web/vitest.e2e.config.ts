@@ -4,8 +4,12 @@ import { defineConfig } from "vitest/config";
 export default defineConfig({
   test: {
     include: ["e2e/**/*.test.ts"],
-    testTimeout: 120_000,
-    hookTimeout: 60_000,
+    // Each wait of a test has its own bound (pageWaitMs in e2e/browser.ts); these
+    // only end a test or a set-up that hangs. Some walk every stage of both works
+    // in two languages, or print and read back PDFs, and on a busy machine take
+    // minutes; a set-up starts a server and a browser, or builds a page.
+    testTimeout: 300_000,
+    hookTimeout: 180_000,
     fileParallelism: false,
   },
 });

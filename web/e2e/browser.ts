@@ -20,6 +20,39 @@ export const chromiumArgs = [
   "--disable-sync",
 ];
 
+/**
+ * How long a browser test waits for a page's condition (an element, a
+ * navigation, an action's target) before it fails, naming what it waited for:
+ * long enough for a busy machine, where the parts the page loads on demand take
+ * seconds to arrive, and below the tests' own time-out.
+ */
+export const pageWaitMs = 30_000;
+
+/** A new page of `browser` that waits for its conditions up to pageWaitMs. */
+export async function openPage(browser: Browser, options?: Parameters<Browser["newPage"]>[0]): Promise<Page> {
+  const page = await browser.newPage(options);
+  page.setDefaultTimeout(pageWaitMs);
+  page.setDefaultNavigationTimeout(pageWaitMs);
+  return page;
+}
+
+/**
+ * Asks the page for an image that does not exist and waits until it has
+ * failed. An image the page had asked for before, of the same server, has had
+ * its answer by then and any handler of its has run: a check that outside text
+ * made the page load or run nothing can follow this instead of a fixed wait.
+ */
+export async function afterEarlierImages(page: Page): Promise<void> {
+  await page.evaluate(
+    () =>
+      new Promise<void>((done) => {
+        const probe = new Image();
+        probe.onload = probe.onerror = () => done();
+        probe.src = `/no-such-image-${Date.now()}.png`;
+      }),
+  );
+}
+
 export interface PageHarness {
   readonly baseUrl: string;
   newPage(options?: Parameters<Browser["newPage"]>[0]): Promise<Page>;
@@ -47,7 +80,7 @@ export async function startHarness(
   });
   return {
     baseUrl,
-    newPage: (options) => browser.newPage(options),
+    newPage: (options) => openPage(browser, options),
     async close() {
       await browser.close();
       await new Promise<void>((resolve) => server.httpServer.close(() => resolve()));
@@ -67,7 +100,7 @@ export function sharedHarness(): () => PageHarness {
   let harness: PageHarness | undefined;
   beforeAll(async () => {
     harness = await startHarness();
-  }, 60_000);
+  });
   afterAll(async () => {
     await harness?.close();
   });

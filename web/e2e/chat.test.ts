@@ -5,7 +5,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { laidOutSamples } from "../core/samples";
 import { fakeShellPageScript } from "../core/testing/fakeShell";
-import { artifactsFolder, sharedHarness } from "./browser";
+import { afterEarlierImages, artifactsFolder, sharedHarness } from "./browser";
 
 const artifacts = artifactsFolder();
 const harness = sharedHarness();
@@ -138,7 +138,7 @@ describe("outside text on the page", () => {
       document.querySelector(".messages")?.textContent?.includes("<script>window.__pwned='said-script'</script>"),
     );
 
-    await page.waitForTimeout(300);
+    await afterEarlierImages(page);
     expect(await damage(page)).toEqual({ pwned: null, elements: [], scriptLinks: [] });
     expect(errors).toEqual([]);
     await page.screenshot({ path: `${artifacts}chat-browser-hostile-text.png` });

@@ -14,7 +14,7 @@ let harness: PageHarness;
 beforeAll(async () => {
   mkdirSync(artifacts, { recursive: true });
   harness = await startHarness();
-}, 60_000);
+});
 
 afterAll(async () => {
   await harness?.close();

@@ -5,11 +5,12 @@ import type { Page } from "playwright-core";
 import { chromium, type Browser } from "playwright-core";
 import { createServer, type ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chromiumArgs, chromiumPath } from "./browser";
+import { afterEarlierImages, chromiumArgs, chromiumPath, openPage } from "./browser";
 
 let server: ViteDevServer;
 let browser: Browser;
 let base: string;
+const setupMs = 90_000;
 
 beforeAll(async () => {
   server = await createServer({
@@ -22,7 +23,15 @@ beforeAll(async () => {
   if (address === null || typeof address === "string") throw new Error("dev server has no port");
   base = `http://127.0.0.1:${address.port}`;
   browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
-}, 60_000);
+  // The dev server compiles the page and bundles the packages it imports when a
+  // browser first asks for them, which on a busy machine takes longer than a
+  // test waits for a page: have it done here, within the set-up's own bound.
+  const page = await openPage(browser);
+  page.setDefaultTimeout(setupMs);
+  page.setDefaultNavigationTimeout(setupMs);
+  await drawOutside(page, ["**compiled**"]);
+  await page.close();
+}, 2 * setupMs);
 
 afterAll(async () => {
   await browser?.close();
@@ -45,17 +54,21 @@ async function drawOutside(page: Page, texts: readonly string[]) {
     (window as unknown as { __outside: readonly string[] }).__outside = t;
   }, texts);
   await page.goto(`${base}/e2e/fixtures/outsideText.html`);
-  await page.waitForSelector("[data-source]");
+  // Both renderers have drawn every text: the Markdown one loads on demand.
+  await page.waitForFunction(
+    (count) => document.querySelectorAll("[data-source] .qz-md").length === count,
+    texts.length,
+  );
 }
 
 describe("outside text in the chat's and the guide's renderers", () => {
   it("creates no element from hostile text, runs no script and loads no image", async () => {
-    const page = await browser.newPage();
+    const page = await openPage(browser);
     const requested: string[] = [];
     page.on("request", (r) => requested.push(r.url()));
     const texts = hostile(base);
     await drawOutside(page, texts);
-    await page.waitForTimeout(300);
+    await afterEarlierImages(page);
 
     const found = await page.evaluate(() => ({
       pwned: (window as unknown as { __pwned?: string }).__pwned ?? null,
@@ -79,7 +92,7 @@ describe("outside text in the chat's and the guide's renderers", () => {
   });
 
   it("opens an app link of a known slug only through its button", async () => {
-    const page = await browser.newPage();
+    const page = await openPage(browser);
     await drawOutside(page, ["[ours](quil:handoff/m-0199abcd)"]);
     await page.getByRole("button", { name: "ours →" }).click();
     expect(await page.evaluate(() => window.__opened)).toEqual(["m-0199abcd"]);

@@ -5,7 +5,7 @@ let harness: PageHarness;
 
 beforeAll(async () => {
   harness = await startHarness();
-}, 60_000);
+});
 
 afterAll(async () => {
   await harness?.close();

@@ -44,7 +44,7 @@ describe("the press view in a browser", () => {
         await page.close();
       }
     }
-  }, 120_000);
+  });
 
   it("keeps them off at 900 × 600 too, where the sheets scroll sideways in the pane", async () => {
     const page = await harness().newPage({ viewport: { width: 900, height: 600 } });
@@ -61,7 +61,7 @@ describe("the press view in a browser", () => {
       await page.screenshot({ path: `${artifacts}press-chromium-${work.meta.title}-900x600-between.png` });
     }
     await page.close();
-  }, 60_000);
+  });
 
   it("prints each sheet on a page of its own, with no ink of another sheet in its bleed", async () => {
     const page = await harness().newPage({ viewport: { width: 1320, height: 860 } });
@@ -89,5 +89,5 @@ describe("the press view in a browser", () => {
       ).toEqual(inkAtTop);
     }
     await page.close();
-  }, 120_000);
+  });
 });

@@ -22,7 +22,7 @@ beforeAll(async () => {
   page.on("pageerror", (e) => errors.push(e.message));
   await page.goto(`${harness.baseUrl}index.html`);
   await page.waitForFunction(() => "fixture" in window);
-}, 120_000);
+});
 
 afterAll(async () => {
   await harness?.close();

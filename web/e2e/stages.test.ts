@@ -78,7 +78,7 @@ describe("the stage pane in a browser", () => {
       expect(errors).toEqual([]);
       await page.close();
     }
-  }, 300_000);
+  });
 
   it("keeps the print style exactly while the press view is shown", async () => {
     const { page } = await open("ja");
@@ -128,5 +128,5 @@ describe("the stage pane in a browser", () => {
       expect(errors).toEqual([]);
       await page.close();
     }
-  }, 120_000);
+  });
 });

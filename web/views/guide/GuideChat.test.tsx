@@ -95,7 +95,8 @@ describe("GuideChat", () => {
     act(() => app.studio.toggleChat());
     await open();
     await userEvent.type(input(), "このコマは弱い？{Enter}");
-    const handOver = screen.getByRole("button", { name: "左のチャットへ引き渡す →" });
+    // The button is drawn by the answer's Markdown renderer, which loads on demand.
+    const handOver = await screen.findByRole("button", { name: "左のチャットへ引き渡す →" });
     await userEvent.click(handOver);
     await act(settle);
     expect(guide().open).toBe(false);

@@ -4,7 +4,14 @@ import { afterEach } from "vitest";
 // Preact renders a state change in a microtask; a browser runs that between
 // two events of the user's, so each event fired in a test has its renders and
 // effects flushed before the next one, as it would in the program.
+//
+// What a test waits for may first have to load: the guide's Markdown view and
+// the updater's calls are fetched on demand, and on a busy machine that alone
+// can take seconds. Waits give up only after a bound such a machine meets
+// (below the tests' own time-out), so a real fault still fails, saying what it
+// waited for.
 configure({
+  asyncUtilTimeout: 20_000,
   eventWrapper: (dispatch) => {
     let result: unknown;
     act(() => {

@@ -157,9 +157,6 @@ function fakeUpdaterShell(answers: { version: string | null }) {
   return { bridge, downloads, restarts: () => restarts };
 }
 
-// The first check loads the updater's script on demand, which is slow on a busy machine.
-const patient = { timeout: 10_000 };
-
 describe("the banner on the update state, through the shell's bridge", () => {
   it("offers the release found at start, shows the download's progress and a failure, and installs", async () => {
     const shell = fakeUpdaterShell({ version: "0.1.3" });
@@ -167,10 +164,10 @@ describe("the banner on the update state, through the shell's bridge", () => {
     render(<LiveUpdateBanner appUpdate={update} />);
     expect(shown()).toBeNull();
     const stop = update.start();
-    await waitFor(() => expect(shown()?.text).toBe("新しい版 0.1.3 があります。"), patient);
+    await waitFor(() => expect(shown()?.text).toBe("新しい版 0.1.3 があります。"));
 
     fireEvent.click(screen.getByRole("button", { name: "更新して再起動" }));
-    await waitFor(() => expect(shown()).toMatchObject({ button: "ダウンロード中…", disabled: true }), patient);
+    await waitFor(() => expect(shown()).toMatchObject({ button: "ダウンロード中…", disabled: true }));
     const first = shell.downloads[0]!;
     act(() => {
       shell.bridge.__emit(first.channel, 0, { event: "Started", data: { contentLength: 1000 } });
@@ -178,22 +175,20 @@ describe("the banner on the update state, through the shell's bridge", () => {
     });
     expect(shown()?.button).toBe("ダウンロード中…（46%）");
     await act(async () => first.done.resolve({ err: "署名が合わない" }));
-    await waitFor(
-      () =>
-        expect(shown()).toEqual({
-          text: "新しい版 0.1.3 があります。 更新に失敗しました: 署名が合わない",
-          button: "更新して再起動",
-          disabled: false,
-        }),
-      patient,
+    await waitFor(() =>
+      expect(shown()).toEqual({
+        text: "新しい版 0.1.3 があります。 更新に失敗しました: 署名が合わない",
+        button: "更新して再起動",
+        disabled: false,
+      }),
     );
 
     fireEvent.click(screen.getByRole("button", { name: "更新して再起動" }));
-    await waitFor(() => expect(shell.downloads).toHaveLength(2), patient);
+    await waitFor(() => expect(shell.downloads).toHaveLength(2));
     const second = shell.downloads[1]!;
     expect(shown()?.text).toBe("新しい版 0.1.3 があります。");
     await act(async () => second.done.resolve({ ok: null }));
-    await waitFor(() => expect(shell.restarts()).toBe(1), patient);
+    await waitFor(() => expect(shell.restarts()).toBe(1));
     expect(shown()).toBeNull();
     stop();
   });
@@ -203,7 +198,7 @@ describe("the banner on the update state, through the shell's bridge", () => {
     const update = createAppUpdate({ backend: bridgeUpdaterBackend(shell.bridge) });
     render(<LiveUpdateBanner appUpdate={update} />);
     const stop = update.start();
-    await waitFor(() => expect(update.state.getState().lastCheckedAt).not.toBeNull(), patient);
+    await waitFor(() => expect(update.state.getState().lastCheckedAt).not.toBeNull());
     expect(shown()).toBeNull();
     stop();
   });
