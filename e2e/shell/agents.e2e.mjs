@@ -85,14 +85,14 @@ async function runWithWaitingAgent(label) {
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
-  const page = await PageInspector.connect(port, PAGE, 30000);
+  const page = await PageInspector.connect(port, PAGE);
   await page.waitForPage(PAGE);
   await page.evaluate(
     `window.__quillmar.invoke("quil_art_generate", { prompt: "draw p1", mark: "m-${label}", refs: [] }); 0`,
   );
-  const agent = await waitFor(() => childPids(child.pid).find((pid) => processName(pid) === "codex"), 15000);
+  const agent = await waitFor(() => childPids(child.pid).find((pid) => processName(pid) === "codex"));
   assert.ok(agent, `no agent started; the program wrote: ${stderr}`);
-  const sleeper = await waitFor(() => childPids(agent).find((pid) => processName(pid) === "sleep"), 10000);
+  const sleeper = await waitFor(() => childPids(agent).find((pid) => processName(pid) === "sleep"));
   assert.ok(sleeper, "the agent's child did not start");
   const group = processGroup(agent);
   // Only the agent's own group may be searched and ended; it is the program's otherwise.
@@ -118,10 +118,10 @@ async function endsWithItsAgents(label, end) {
   try {
     run.page.close();
     end(run);
-    await sleep(2000);
+    await waitFor(() => run.left().length === 0, 15000);
     assert.deepEqual(run.left(), [], "processes of the agent's group are left");
     assert.ok(run.ownGroup, "the agent was not in a process group of its own");
-    const ended = await Promise.race([run.exited, sleep(15000).then(() => null)]);
+    const ended = await Promise.race([run.exited, sleep(60000).then(() => null)]);
     assert.ok(ended, "the program did not end");
     assert.deepEqual(ended, { code: 0, signal: null }, run.stderr());
   } finally {

@@ -113,7 +113,7 @@ async function ordinaryRun(label, env = {}, prepare = () => {}) {
   const exited = new Promise((resolve) => child.on("exit", resolve));
   let page;
   try {
-    page = await PageInspector.connect(port, PAGE, 30000);
+    page = await PageInspector.connect(port, PAGE);
     await page.waitForPage(PAGE);
   } catch (error) {
     child.kill("SIGTERM");
@@ -323,12 +323,12 @@ await checks.check("the context menu offers only editing items, and only in text
     await sleep(1500);
     assert.deepEqual(newWindows(before), [], "a menu opened outside a text field");
     click(window.width / 2, window.height * 0.25, 3);
-    const menu = await waitFor(() => newWindows(before)[0], 15000);
+    const menu = await waitFor(() => newWindows(before)[0]);
     assert.ok(menu, "no menu opened in the text field");
     execFileSync("import", ["-window", "root", join(artifacts, "guard-text-field-menu.png")]);
     // A click elsewhere closes the menu.
     click(5, window.height - 5, 1);
-    await waitFor(() => newWindows(before).length === 0, 5000);
+    await waitFor(() => newWindows(before).length === 0);
   } finally {
     await run.stop();
   }
@@ -344,7 +344,7 @@ await checks.check("a dead web process is noticed, logged and the studio shown a
     });
     assert.ok(web, "no web process found");
     process.kill(web, "SIGKILL");
-    const logged = await waitFor(() => run.stderr().includes("showing the studio again"), 10000);
+    const logged = await waitFor(() => run.stderr().includes("showing the studio again"));
     assert.ok(logged, `nothing logged: ${run.stderr()}`);
     assert.match(run.stderr(), /^quillmar: the page's web process crashed; showing the studio again$/m);
     run.page.close();
@@ -385,10 +385,10 @@ await checks.check("dark mode follows the desktop's setting, live, and else the 
   const desktop = await desktopWithPortal(1);
   const run = await ordinaryRun("dark", { DBUS_SESSION_BUS_ADDRESS: desktop.address });
   try {
-    assert.equal(await waitFor(() => dark(run), 5000), true, "the desktop's dark setting was not followed");
+    assert.equal(await waitFor(() => dark(run)), true, "the desktop's dark setting was not followed");
     for (const [scheme, expected] of [[2, false], [1, true], [0, false]]) {
       desktop.choose(scheme);
-      const followed = await waitFor(async () => (await dark(run)) === expected, 5000);
+      const followed = await waitFor(async () => (await dark(run)) === expected);
       assert.ok(followed, `the switch to ${scheme} was not followed`);
     }
   } finally {

@@ -9,6 +9,11 @@ import { spawn } from "node:child_process";
 
 import { freePort, sleep } from "./webdriver.mjs";
 
+// How long one protocol command may take to be answered: a page on a loaded
+// machine (twice as many busy loops as processors) has been seen to take
+// seconds; a page that never answers still fails.
+const ANSWER_MS = 30000;
+
 /** Thrown when the inspector never lists the page; `seen` is what it listed last. */
 class PageNotListed extends Error {}
 
@@ -33,7 +38,7 @@ async function pageSocket(port, url, timeoutMs, gone = () => false) {
 }
 
 export class PageInspector {
-  static async connect(port, url, timeoutMs = 45000, gone = undefined) {
+  static async connect(port, url, timeoutMs = 90000, gone = undefined) {
     const socket = new WebSocket(await pageSocket(port, url, timeoutMs, gone));
     const inspector = new PageInspector(socket);
     await new Promise((resolve, reject) => {
@@ -73,7 +78,7 @@ export class PageInspector {
   }
 
   /** Sends one protocol command to the page target and returns its reply. */
-  send(method, params, timeoutMs = 5000) {
+  send(method, params, timeoutMs = ANSWER_MS) {
     const id = this.nextId++;
     const answer = new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
@@ -99,7 +104,7 @@ export class PageInspector {
   }
 
   /** The value of `expression`, awaited when it is a promise. */
-  async evaluate(expression, timeoutMs = 5000) {
+  async evaluate(expression, timeoutMs = ANSWER_MS) {
     let reply = await this.send("Runtime.evaluate", { expression, returnByValue: false }, timeoutMs);
     const value = reply.result?.result;
     if (!reply.error && !reply.result?.wasThrown && value?.className === "Promise") {
@@ -113,7 +118,7 @@ export class PageInspector {
         objectId: value.objectId,
         functionDeclaration: "function () { return this; }",
         returnByValue: true,
-      });
+      }, timeoutMs);
     }
     if (reply.error || reply.result?.wasThrown) {
       throw new Error(`evaluation failed: ${JSON.stringify(reply.error ?? reply.result)}`);
@@ -122,14 +127,15 @@ export class PageInspector {
   }
 
   /** Waits until the page shows `url` and its document has loaded. */
-  async waitForPage(url, timeoutMs = 15000) {
+  async waitForPage(url, timeoutMs = 60000) {
     const deadline = Date.now() + timeoutMs;
+    let state = "";
     while (Date.now() < deadline) {
-      const state = await this.evaluate(`location.href + " " + document.readyState`).catch(() => "");
+      state = await this.evaluate(`location.href + " " + document.readyState`).catch((e) => String(e));
       if (state === `${url} complete`) return;
       await sleep(100);
     }
-    throw new Error(`the page never showed ${url}`);
+    throw new Error(`the page never showed ${url} within ${timeoutMs} ms; it showed ${state}`);
   }
 
   close() {
@@ -178,14 +184,14 @@ async function inspectedRun({ binary, args = [], env, url, cwd }, use) {
   try {
     let page;
     try {
-      page = await PageInspector.connect(port, url, 30000, () => status !== null);
+      page = await PageInspector.connect(port, url, undefined, () => status !== null);
     } catch (error) {
       if (status !== null) throw new Error(`the program ended (${status}) before its page was listed:\n${stderr}`);
       if (error instanceof PageNotListed) error.message += `\nthe program's stderr: ${stderr.slice(-1500)}`;
       throw error;
     }
     try {
-      await page.waitForPage(url, 30000);
+      await page.waitForPage(url);
       return await use({ page, child, spawnedAt });
     } finally {
       page.close();
