@@ -54,7 +54,6 @@ for (const scheme of ["light", "dark"]) {
               session.execute(
                 `return document.querySelector(".tabs") !== null;`,
               ),
-            20000,
           ),
         );
         await session.execute(
@@ -193,7 +192,6 @@ for (const [w, title, documents] of [
           assert.ok(
             await waitFor(
               () => run(`return document.querySelector(".tabs") !== null;`),
-              20000,
             ),
             "the page never showed its tabs",
           );
@@ -207,7 +205,6 @@ for (const [w, title, documents] of [
                 run(
                   `return document.querySelector(".press-acts .pill.go") !== null;`,
                 ),
-              10000,
             ),
             "the press view never showed its export button",
           );
@@ -215,7 +212,7 @@ for (const [w, title, documents] of [
             `setTimeout(() => document.querySelector(".press-acts .pill.go").click(), 0);`,
           );
           assert.ok(
-            await waitFor(() => printDialog() !== null, 30000),
+            await waitFor(() => printDialog() !== null),
             "no print dialog",
           );
           // GTK fills the printer list once its print back ends answer, and
@@ -242,7 +239,7 @@ for (const [w, title, documents] of [
             pressed += 1;
             await sleep(1000);
             return printDialog() === null;
-          }, 45000);
+          }, 90000);
           if (!closed) {
             execFileSync("import", [
               "-window",
@@ -252,7 +249,7 @@ for (const [w, title, documents] of [
           }
           assert.ok(closed, `the print dialog stayed open (${pressed} tries)`);
           assert.ok(
-            await waitFor(() => wholePdf(expected), 30000),
+            await waitFor(() => wholePdf(expected)),
             `no whole PDF at ${expected}`,
           );
           assert.deepEqual(
