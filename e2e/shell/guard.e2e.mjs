@@ -112,7 +112,7 @@ async function ordinaryRun(label, env = {}, prepare = () => {}) {
   const exited = new Promise((resolve) => child.on("exit", resolve));
   let page;
   try {
-    page = await PageInspector.connect(port, PAGE);
+    page = await PageInspector.connect(port, PAGE, undefined, undefined, child.pid);
     await page.waitForPage(PAGE);
   } catch (error) {
     child.kill("SIGTERM");
@@ -367,7 +367,7 @@ await checks.check("a dead web process is noticed, logged and the studio shown a
     assert.ok(logged, `nothing logged: ${run.stderr()}`);
     assert.match(run.stderr(), /^quillmar: the page's web process crashed; showing the studio again$/m);
     run.page.close();
-    const page = await PageInspector.connect(run.port, PAGE);
+    const page = await PageInspector.connect(run.port, PAGE, undefined, undefined, run.child.pid);
     run.page = page;
     await page.waitForPage(PAGE);
     assert.match(await page.evaluate(`window.__quillmar.invoke("quil_store_path", {})`), /events\.sqlite3$/);

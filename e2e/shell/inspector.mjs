@@ -7,7 +7,7 @@
 
 import { spawn } from "node:child_process";
 
-import { freePort, sleep } from "./webdriver.mjs";
+import { freePort, listensOn, sleep } from "./webdriver.mjs";
 
 // How long one protocol command may take to be answered: a page on a loaded
 // machine (twice as many busy loops as processors) has been seen to take
@@ -18,10 +18,16 @@ const ANSWER_MS = 30000;
 class PageNotListed extends Error {}
 
 /** The inspector socket of the first page showing `url`, once it is listed. */
-async function pageSocket(port, url, timeoutMs, gone = () => false) {
+async function pageSocket(port, url, timeoutMs, gone = () => false, owner = undefined) {
   const deadline = Date.now() + timeoutMs;
   let seen = "nothing (the inspector was not answering)";
   while (Date.now() < deadline && !gone()) {
+    // Another run's program may hold the port that was free when it was picked.
+    if (owner !== undefined && !listensOn(owner, port)) {
+      seen = `nothing: the program (${owner}) does not listen on port ${port}`;
+      await sleep(100);
+      continue;
+    }
     try {
       const html = await (await fetch(`http://127.0.0.1:${port}/`)).text();
       const rows = html.split("<tr>").slice(1);
@@ -38,8 +44,9 @@ async function pageSocket(port, url, timeoutMs, gone = () => false) {
 }
 
 export class PageInspector {
-  static async connect(port, url, timeoutMs = 90000, gone = undefined) {
-    const socket = new WebSocket(await pageSocket(port, url, timeoutMs, gone));
+  /** `owner`, when given, is the process whose inspector must be listening on `port`. */
+  static async connect(port, url, timeoutMs = 90000, gone = undefined, owner = undefined) {
+    const socket = new WebSocket(await pageSocket(port, url, timeoutMs, gone, owner));
     const inspector = new PageInspector(socket);
     await new Promise((resolve, reject) => {
       socket.addEventListener("open", resolve, { once: true });
@@ -184,7 +191,7 @@ async function inspectedRun({ binary, args = [], env, url, cwd }, use) {
   try {
     let page;
     try {
-      page = await PageInspector.connect(port, url, undefined, () => status !== null);
+      page = await PageInspector.connect(port, url, undefined, () => status !== null, child.pid);
     } catch (error) {
       if (status !== null) throw new Error(`the program ended (${status}) before its page was listed:\n${stderr}`);
       if (error instanceof PageNotListed) error.message += `\nthe program's stderr: ${stderr.slice(-1500)}`;

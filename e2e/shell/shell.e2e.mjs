@@ -375,7 +375,7 @@ await check("a restart request starts a new copy and ends this one", async () =>
   const ended = runToEnd(child);
   let successor = null;
   try {
-    const page = await PageInspector.connect(port, PAGE);
+    const page = await PageInspector.connect(port, PAGE, undefined, undefined, child.pid);
     await page.waitForPage(PAGE);
     // Asked a moment later, so that this evaluation is answered first.
     await page.evaluate(`setTimeout(() => window.__quillmar.invoke("plugin:process|restart", {}), 100); 0`);

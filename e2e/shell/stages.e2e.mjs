@@ -347,7 +347,7 @@ await check(
       });
       const exited = new Promise((resolve) => child.on("exit", resolve));
       try {
-        const page = await PageInspector.connect(port, PAGE);
+        const page = await PageInspector.connect(port, PAGE, undefined, undefined, child.pid);
         await page.waitForPage(PAGE);
         const run = (script) => page.evaluate(`(async () => { ${script} })()`);
         await waitFor(
