@@ -55,16 +55,25 @@ if [ "$mode" = checks ] && grep -qsx 'QUILLMAR_TEST_PROGRAMS:BOOL=ON' "$build_di
 fi
 
 display_file="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb_log="$(mktemp)"
+# -noreset: by default the server resets whenever its last client leaves, and
+# a program connecting during that reset is refused ("cannot open the
+# display"); the checks start and end programs one after another, so one of
+# them would now and then find the display closed.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$display_file" 2>"$xvfb_log" &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file" "$xvfb_log"' EXIT
 
-for _ in $(seq 100); do
+# The server writes its display number once it accepts clients. A loaded
+# machine may take many seconds to get there; a server that died says why.
+for _ in $(seq 600); do
   [ -s "$display_file" ] && break
-  sleep 0.05
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
 done
 if [ ! -s "$display_file" ]; then
-  echo "e2e-shell: Xvfb did not start" >&2
+  echo "e2e-shell: Xvfb did not give a display number within 60 s:" >&2
+  cat "$xvfb_log" >&2
   exit 2
 fi
 export DISPLAY=":$(head -n1 "$display_file")"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -538,11 +539,19 @@ TEST_F(EventStoreTest, AnAppendWaitsForAnotherProgramsWriteLock) {
                   "INSERT INTO events (id, work_id, context, type, at, schema_version, payload, "
                   "actor_kind) VALUES ('theirs', 'w1', 'c', 't', 'z', 1, 'null', 'user')"),
               "");
+    // Held longer than the wait means held until the append gave up: a fixed
+    // hold could end first on a loaded machine, before the append even began.
+    std::atomic<bool> answered = false;
     std::thread holder([&] {
       std::this_thread::sleep_for(c.held);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!c.stored && !answered && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(10));
+      }
       EXPECT_EQ(run(other, "COMMIT"), "");
     });
     auto appended = append_events(mine, {event("mine-1"), event("mine-2")});
+    answered = true;
     holder.join();
 
     auto loaded = load_events(mine, "w1");

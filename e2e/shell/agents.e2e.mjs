@@ -73,9 +73,9 @@ function commandLine(pid) {
 }
 
 // Bounds a loaded machine meets; the figures printed say how long it took.
-const START_BOUND = 30000;
+const START_BOUND = 60000;
 const GONE_BOUND = 10000;
-const EXIT_BOUND = 30000;
+const EXIT_BOUND = 60000;
 const ANSWER_BOUND = 60000;
 
 /**
@@ -116,7 +116,7 @@ async function startProgram(label, agent) {
  */
 async function runWithWaitingAgent(label, phase) {
   const run = await startProgram(label, WAITING_AGENTS[phase]);
-  const page = await PageInspector.connect(run.port, PAGE, 45000);
+  const page = await PageInspector.connect(run.port, PAGE, undefined, undefined, run.child.pid);
   await page.waitForPage(PAGE);
   if (phase === "run") {
     await page.evaluate(
@@ -263,7 +263,7 @@ for (const { name, childOutput } of [
     let page;
     let child;
     try {
-      page = await PageInspector.connect(run.port, PAGE, 45000);
+      page = await PageInspector.connect(run.port, PAGE, undefined, undefined, run.child.pid);
       await page.waitForPage(PAGE);
       const began = Date.now();
       // Far beyond the few seconds the run takes; a run held by the child's

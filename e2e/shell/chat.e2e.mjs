@@ -78,7 +78,6 @@ try {
       session.execute(
         `return document.querySelector(".store-line code")?.textContent?.endsWith("events.sqlite3") || null;`,
       ),
-    20000,
   );
 
   await check("the guide answers a starter and hands a question over into the studio chat", async () => {

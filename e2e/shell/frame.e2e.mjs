@@ -15,8 +15,8 @@ import {
   checksArgs,
   harnessEnv,
   programEnv,
-  sleep,
   sqlite,
+  storedLocally,
   themedTree,
   waitFor,
 } from "./webdriver.mjs";
@@ -62,7 +62,7 @@ for (const scheme of ["light", "dark"]) {
       const shown = await waitFor(async () => {
         const s = await state();
         return s?.path?.endsWith("events.sqlite3") ? s : null;
-      }, 20000);
+      });
       assert.ok(shown, "the frame or the store path never appeared");
       assert.equal(shown.sidebar, "open");
       assert.equal(shown.open, shown.works[0]);
@@ -112,7 +112,7 @@ await check("the language chosen in the frame survives a restart", async () => {
   const run = (body) =>
     withInspectedRun({ binary: program, env: programEnv(tree), url: PAGE }, async ({ page }) => {
       const shown = async () => page.evaluate(`(() => { ${frameState} })()`);
-      await waitFor(async () => (await shown())?.path ?? null, 20000);
+      await waitFor(async () => (await shown())?.path ?? null);
       return body(page, shown);
     });
   const before = await run(async (page, shown) => {
@@ -120,8 +120,8 @@ await check("the language chosen in the frame survives a restart", async () => {
       `[...document.querySelectorAll(".langswitch button")].find((b) => b.lang === "en").click(); 0`,
     );
     const s = await waitFor(async () => ((await shown())?.lang === "English" ? shown() : null));
-    // Give the web view's storage time to reach the disk.
-    await sleep(1500);
+    // The program is ended next: only what its storage has written survives.
+    assert.ok(await waitFor(() => storedLocally(tree.root, "quil.lang") === "en"), "never written to disk");
     return s;
   });
   assert.equal(before?.lang, "English");

@@ -22,7 +22,6 @@ import {
   harnessEnv,
   processName,
   programEnv,
-  sleep,
   sqlite,
   tempTree,
   waitFor,
@@ -113,7 +112,7 @@ async function ordinaryRun(label, env = {}, prepare = () => {}) {
   const exited = new Promise((resolve) => child.on("exit", resolve));
   let page;
   try {
-    page = await PageInspector.connect(port, PAGE, 30000);
+    page = await PageInspector.connect(port, PAGE, undefined, undefined, child.pid);
     await page.waitForPage(PAGE);
   } catch (error) {
     child.kill("SIGTERM");
@@ -246,7 +245,8 @@ try {
          frame.src = src;
          document.body.append(frame);
        }
-       for (let i = 0; i < 100 && reports.length < args.length; i++) await new Promise((r) => setTimeout(r, 50));
+       // Up to a minute: a loaded machine takes seconds to load and run a frame.
+       for (let i = 0; i < 1200 && reports.length < args.length; i++) await new Promise((r) => setTimeout(r, 50));
        return reports;`,
       [`${server.base}/frame.html`, `data:text/html,${encodeURIComponent(frameDoc)}`],
     );
@@ -257,7 +257,13 @@ try {
         assert.ok(outcome.failed, `${origin}: ${name} got through: ${JSON.stringify(outcome)}`);
       }
     }
-    await sleep(500);
+    // The program takes messages in the order they come, and stores events in
+    // that order: once this page's own event, sent after every frame tried, is
+    // stored, whatever a frame got through would be stored too.
+    assert.deepEqual(await session.invoke("quil_events_append", { events: [record("after-the-frames")] }), {
+      ok: null,
+    });
+    assert.equal(sqlite(store, "SELECT count(*) FROM events WHERE id = 'after-the-frames'"), "1");
     // Nothing the frames sent was stored, and no agent was started.
     assert.equal(sqlite(store, "SELECT count(*) FROM events WHERE id = 'from-a-frame'"), "0");
     const agents = childPids(driver.programPids()[0] ?? -1).filter((p) => processName(p) === "codex");
@@ -284,9 +290,15 @@ await checks.check("the window stays on the app's pages whatever the page starts
          f.src = ${JSON.stringify(`${server.base}/frame`)}; document.body.append(f); })()`,
     ];
     for (const attempt of attempts) {
-      await run.page.evaluate(`${attempt}; 0`);
-      await sleep(700);
+      await run.page.evaluate(`window.stayed = true; ${attempt}; 0`);
+      // A load starts at the latest on the page's next task, and the program
+      // takes the window's messages in order: a bridge call sent after that is
+      // answered after its decision on the load, so one it let through has begun.
+      await run.page
+        .evaluate(`new Promise((r) => setTimeout(r, 0)).then(() => window.__quillmar.invoke("plugin:app|version", {}))`)
+        .catch(() => null);
       assert.equal(await run.page.evaluate("location.href"), PAGE, attempt);
+      assert.equal(await run.page.evaluate("window.stayed"), true, `the page was replaced: ${attempt}`);
     }
     // No request left the window: neither the loads nor the frame.
     assert.deepEqual(server.requests.slice(before), []);
@@ -318,17 +330,24 @@ await checks.check("the context menu offers only editing items, and only in text
         String(button),
       ]);
     const before = shownWindows();
+    await run.page.evaluate(`window.menuAsked = 0;
+      window.addEventListener("contextmenu", () => window.menuAsked++, true); 0`);
     // Low on the right: the page itself, away from any of the studio's own fields.
     click(window.width * 0.9, window.height * 0.85, 3);
-    await sleep(1500);
+    // The page saw the click; the window's request for a menu goes to the
+    // program before a bridge call sent after it is answered, and a menu it
+    // showed is on screen two frames later.
+    assert.ok(await waitFor(() => run.page.evaluate("window.menuAsked")), "the right click never reached the page");
+    await run.page.evaluate(`window.__quillmar.invoke("plugin:app|version", {})
+      .then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))).then(() => 0)`);
     assert.deepEqual(newWindows(before), [], "a menu opened outside a text field");
     click(window.width / 2, window.height * 0.25, 3);
-    const menu = await waitFor(() => newWindows(before)[0], 15000);
+    const menu = await waitFor(() => newWindows(before)[0]);
     assert.ok(menu, "no menu opened in the text field");
     execFileSync("import", ["-window", "root", join(artifacts, "guard-text-field-menu.png")]);
     // A click elsewhere closes the menu.
     click(5, window.height - 5, 1);
-    await waitFor(() => newWindows(before).length === 0, 5000);
+    await waitFor(() => newWindows(before).length === 0);
   } finally {
     await run.stop();
   }
@@ -344,11 +363,11 @@ await checks.check("a dead web process is noticed, logged and the studio shown a
     });
     assert.ok(web, "no web process found");
     process.kill(web, "SIGKILL");
-    const logged = await waitFor(() => run.stderr().includes("showing the studio again"), 10000);
+    const logged = await waitFor(() => run.stderr().includes("showing the studio again"));
     assert.ok(logged, `nothing logged: ${run.stderr()}`);
     assert.match(run.stderr(), /^quillmar: the page's web process crashed; showing the studio again$/m);
     run.page.close();
-    const page = await PageInspector.connect(run.port, PAGE);
+    const page = await PageInspector.connect(run.port, PAGE, undefined, undefined, run.child.pid);
     run.page = page;
     await page.waitForPage(PAGE);
     assert.match(await page.evaluate(`window.__quillmar.invoke("quil_store_path", {})`), /events\.sqlite3$/);
@@ -385,10 +404,10 @@ await checks.check("dark mode follows the desktop's setting, live, and else the 
   const desktop = await desktopWithPortal(1);
   const run = await ordinaryRun("dark", { DBUS_SESSION_BUS_ADDRESS: desktop.address });
   try {
-    assert.equal(await waitFor(() => dark(run), 5000), true, "the desktop's dark setting was not followed");
+    assert.equal(await waitFor(() => dark(run)), true, "the desktop's dark setting was not followed");
     for (const [scheme, expected] of [[2, false], [1, true], [0, false]]) {
       desktop.choose(scheme);
-      const followed = await waitFor(async () => (await dark(run)) === expected, 5000);
+      const followed = await waitFor(async () => (await dark(run)) === expected);
       assert.ok(followed, `the switch to ${scheme} was not followed`);
     }
   } finally {

@@ -109,10 +109,11 @@ try {
         `     run answered after ${figures.run.toFixed(0)} ms; ${figures.calls} bridge calls during it, the slowest ${figures.slowest.toFixed(1)} ms (${figures.idle.toFixed(1)} ms at most while idle)`,
       );
       assert.ok(figures.calls > 0, "no call was made during the run");
-      // Generous for a loaded machine (up to 0.7 s seen), far below the 20 s
-      // that a runaway image used to hold the bridge.
+      // Generous for a loaded machine (up to 3.1 s seen at a load of 75 on 8
+      // processors), and still half the 20 s that a runaway image used to
+      // hold the bridge on a quiet one.
       assert.ok(
-        figures.slowest < 5000,
+        figures.slowest < 10000,
         `a bridge call waited ${figures.slowest} ms`,
       );
       assert.deepEqual(readdirSync(artDir), []);

@@ -7,25 +7,32 @@
 
 import { spawn } from "node:child_process";
 
-import { freePort, sleep } from "./webdriver.mjs";
+import { freePort, listensOn, sleep } from "./webdriver.mjs";
+
+// How long one protocol command may take to be answered: a page on a loaded
+// machine (twice as many busy loops as processors) has been seen to take
+// seconds; a page that never answers still fails.
+const ANSWER_MS = 30000;
 
 /** Thrown when the inspector never lists the page; `seen` is what it listed last. */
 class PageNotListed extends Error {}
 
 /** The inspector socket of the first page showing `url`, once it is listed. */
-async function pageSocket(port, url, timeoutMs, gone = () => false) {
+async function pageSocket(port, url, timeoutMs, gone = () => false, owner = undefined) {
   const deadline = Date.now() + timeoutMs;
   let seen = "nothing (the inspector was not answering)";
   while (Date.now() < deadline && !gone()) {
+    // Another run's program may hold the port that was free when it was picked.
+    if (owner !== undefined && !listensOn(owner, port)) {
+      seen = `nothing: the program (${owner}) does not listen on port ${port}`;
+      await sleep(100);
+      continue;
+    }
     try {
       const html = await (await fetch(`http://127.0.0.1:${port}/`)).text();
       const rows = html.split("<tr>").slice(1);
-      seen = rows.length
-        ? rows.map((r) => r.match(/targeturl">([^<]*)/)?.[1] ?? "?").join(", ")
-        : "no targets";
-      const row =
-        rows.find((r) => r.includes(url)) ??
-        (rows.length === 1 ? rows[0] : undefined);
+      seen = rows.length ? rows.map((r) => r.match(/targeturl">([^<]*)/)?.[1] ?? "?").join(", ") : "no targets";
+      const row = rows.find((r) => r.includes(url)) ?? (rows.length === 1 ? rows[0] : undefined);
       const path = row?.match(/host \+ '(\/socket\/[^']+)'/)?.[1];
       if (path) return `ws://127.0.0.1:${port}${path}`;
     } catch {
@@ -33,29 +40,23 @@ async function pageSocket(port, url, timeoutMs, gone = () => false) {
     }
     await sleep(100);
   }
-  throw new PageNotListed(
-    `no inspectable page at ${url}; the inspector listed ${seen}`,
-  );
+  throw new PageNotListed(`no inspectable page at ${url}; the inspector listed ${seen}`);
 }
 
 export class PageInspector {
-  static async connect(port, url, timeoutMs = 45000, gone = undefined) {
-    const socket = new WebSocket(await pageSocket(port, url, timeoutMs, gone));
+  /** `owner`, when given, is the process whose inspector must be listening on `port`. */
+  static async connect(port, url, timeoutMs = 90000, gone = undefined, owner = undefined) {
+    const socket = new WebSocket(await pageSocket(port, url, timeoutMs, gone, owner));
     const inspector = new PageInspector(socket);
     await new Promise((resolve, reject) => {
       socket.addEventListener("open", resolve, { once: true });
-      socket.addEventListener(
-        "error",
-        () => reject(new Error("inspector socket failed")),
-        {
-          once: true,
-        },
-      );
+      socket.addEventListener("error", () => reject(new Error("inspector socket failed")), {
+        once: true,
+      });
     });
     const deadline = Date.now() + timeoutMs;
     while (!inspector.target && Date.now() < deadline) await sleep(50);
-    if (!inspector.target)
-      throw new Error("the inspector named no page target");
+    if (!inspector.target) throw new Error("the inspector named no page target");
     return inspector;
   }
 
@@ -64,15 +65,12 @@ export class PageInspector {
     this.target = null;
     this.nextId = 1;
     this.pending = new Map();
-    socket.addEventListener("message", (event) =>
-      this.receive(JSON.parse(event.data)),
-    );
+    socket.addEventListener("message", (event) => this.receive(JSON.parse(event.data)));
   }
 
   receive(message) {
     if (message.method === "Target.targetCreated") {
-      if (!message.params.targetInfo.isProvisional)
-        this.target = message.params.targetInfo.targetId;
+      if (!message.params.targetInfo.isProvisional) this.target = message.params.targetInfo.targetId;
     } else if (message.method === "Target.didCommitProvisionalTarget") {
       // The page moved to a new web process when it navigated.
       this.target = message.params.newTargetId;
@@ -87,7 +85,7 @@ export class PageInspector {
   }
 
   /** Sends one protocol command to the page target and returns its reply. */
-  send(method, params, timeoutMs = 5000) {
+  send(method, params, timeoutMs = ANSWER_MS) {
     const id = this.nextId++;
     const answer = new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
@@ -113,18 +111,10 @@ export class PageInspector {
   }
 
   /** The value of `expression`, awaited when it is a promise. */
-  async evaluate(expression, timeoutMs = 5000) {
-    let reply = await this.send(
-      "Runtime.evaluate",
-      { expression, returnByValue: false },
-      timeoutMs,
-    );
+  async evaluate(expression, timeoutMs = ANSWER_MS) {
+    let reply = await this.send("Runtime.evaluate", { expression, returnByValue: false }, timeoutMs);
     const value = reply.result?.result;
-    if (
-      !reply.error &&
-      !reply.result?.wasThrown &&
-      value?.className === "Promise"
-    ) {
+    if (!reply.error && !reply.result?.wasThrown && value?.className === "Promise") {
       reply = await this.send(
         "Runtime.awaitPromise",
         { promiseObjectId: value.objectId, returnByValue: true },
@@ -135,27 +125,24 @@ export class PageInspector {
         objectId: value.objectId,
         functionDeclaration: "function () { return this; }",
         returnByValue: true,
-      });
+      }, timeoutMs);
     }
     if (reply.error || reply.result?.wasThrown) {
-      throw new Error(
-        `evaluation failed: ${JSON.stringify(reply.error ?? reply.result)}`,
-      );
+      throw new Error(`evaluation failed: ${JSON.stringify(reply.error ?? reply.result)}`);
     }
     return reply.result.result.value;
   }
 
   /** Waits until the page shows `url` and its document has loaded. */
-  async waitForPage(url, timeoutMs = 15000) {
+  async waitForPage(url, timeoutMs = 60000) {
     const deadline = Date.now() + timeoutMs;
+    let state = "";
     while (Date.now() < deadline) {
-      const state = await this.evaluate(
-        `location.href + " " + document.readyState`,
-      ).catch(() => "");
+      state = await this.evaluate(`location.href + " " + document.readyState`).catch((e) => String(e));
       if (state === `${url} complete`) return;
       await sleep(100);
     }
-    throw new Error(`the page never showed ${url}`);
+    throw new Error(`the page never showed ${url} within ${timeoutMs} ms; it showed ${state}`);
   }
 
   close() {
@@ -168,8 +155,8 @@ export class PageInspector {
  * it shows `url`, and hands { page, child, spawnedAt, stderr, status } to
  * `use` (the last two read the program's last words and exit status, null
  * while it runs, at the moment they are called); the program is ended
- * afterwards. `env` is the program's whole environment; `cwd`, when
- * given, the folder it starts in.
+ * afterwards. `env` is the program's whole environment; `cwd`, when given, the
+ * folder it starts in.
  *
  * A program that starts but whose page the inspector never lists is started
  * once more, with what was seen printed: the listing is the inspector's, not
@@ -181,9 +168,7 @@ export async function withInspectedRun(options, use) {
     return await inspectedRun(options, use);
   } catch (error) {
     if (!(error instanceof PageNotListed)) throw error;
-    console.log(
-      `     (starting once more: ${error.message.split("\n").join(" / ")})`,
-    );
+    console.log(`     (starting once more: ${error.message.split("\n").join(" / ")})`);
     return inspectedRun(options, use);
   }
 }
@@ -208,30 +193,15 @@ async function inspectedRun({ binary, args = [], env, url, cwd }, use) {
   try {
     let page;
     try {
-      page = await PageInspector.connect(
-        port,
-        url,
-        30000,
-        () => status !== null,
-      );
+      page = await PageInspector.connect(port, url, undefined, () => status !== null, child.pid);
     } catch (error) {
-      if (status !== null)
-        throw new Error(
-          `the program ended (${status}) before its page was listed:\n${stderr}`,
-        );
-      if (error instanceof PageNotListed)
-        error.message += `\nthe program's stderr: ${stderr.slice(-1500)}`;
+      if (status !== null) throw new Error(`the program ended (${status}) before its page was listed:\n${stderr}`);
+      if (error instanceof PageNotListed) error.message += `\nthe program's stderr: ${stderr.slice(-1500)}`;
       throw error;
     }
     try {
-      await page.waitForPage(url, 30000);
-      return await use({
-        page,
-        child,
-        spawnedAt,
-        stderr: () => stderr,
-        status: () => status,
-      });
+      await page.waitForPage(url);
+      return await use({ page, child, spawnedAt, stderr: () => stderr, status: () => status });
     } finally {
       page.close();
     }

@@ -140,7 +140,6 @@ try {
 
   await waitFor(
     () => session.execute(`return document.querySelector("#root")?.childElementCount > 0 || null;`),
-    20000,
   );
 
   for (const [lang, langButton, read] of [
@@ -213,7 +212,7 @@ try {
 
   fixture = await serveFixture();
   await session.request("POST", "/url", { url: fixture.url });
-  await waitFor(() => session.execute(`return window.fixture ? true : null;`), 20000);
+  await waitFor(() => session.execute(`return window.fixture ? true : null;`));
   const show = (options) =>
     run(
       `window.fixture.show(args[0]);
@@ -282,7 +281,6 @@ try {
         session.execute(
           `return window.fixture.studio.state.getState().events.find((e) => e.type === "letter_placed")?.payload ?? null;`,
         ),
-      10000,
     );
     const captured = await session.execute(`return window.captured;`);
     assert.ok(

@@ -56,7 +56,6 @@ for (const scheme of ["light", "dark"]) {
               session.execute(
                 `return document.querySelector(".tabs") !== null;`,
               ),
-            20000,
           ),
         );
         await session.execute(
@@ -162,7 +161,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
  */
 async function acceptPrintDialog(name) {
   assert.ok(
-    await waitFor(() => printDialog() !== null, 30000),
+    await waitFor(() => printDialog() !== null),
     "no print dialog",
   );
   let pressed = 0;
@@ -178,7 +177,7 @@ async function acceptPrintDialog(name) {
     pressed += 1;
     await sleep(1000);
     return printDialog() === null;
-  }, 45000);
+  }, 90000);
   if (!closed) screenshotRoot(`${name}-stuck.png`);
   return { closed, pressed };
 }
@@ -232,7 +231,6 @@ for (const [w, title, documents] of [
           assert.ok(
             await waitFor(
               () => run(`return document.querySelector(".tabs") !== null;`),
-              20000,
             ),
             "the page never showed its tabs",
           );
@@ -246,7 +244,6 @@ for (const [w, title, documents] of [
                 run(
                   `return document.querySelector(".press-acts .pill.go") !== null;`,
                 ),
-              10000,
             ),
             "the press view never showed its export button",
           );
@@ -258,7 +255,7 @@ for (const [w, title, documents] of [
           );
           assert.ok(closed, `the print dialog stayed open (${pressed} tries)`);
           assert.ok(
-            await waitFor(() => wholePdf(expected), 30000),
+            await waitFor(() => wholePdf(expected)),
             `no whole PDF at ${expected}`,
           );
           assert.deepEqual(
@@ -277,7 +274,6 @@ async function openPress(run, w) {
   assert.ok(
     await waitFor(
       () => run(`return document.querySelector(".tabs") !== null;`),
-      20000,
     ),
     "the page never showed its tabs",
   );
@@ -289,7 +285,6 @@ async function openPress(run, w) {
         run(
           `return document.querySelector(".work.on") === document.querySelectorAll(".work")[${w}] && document.querySelector(".press-acts .pill.go") !== null;`,
         ),
-      20000,
     ),
     "the press view never showed the work",
   );
@@ -332,7 +327,7 @@ await check(
           await openPress(run, w);
           await run(EXPORT);
           assert.ok(
-            await waitFor(() => wholePdf(pdf), 30000),
+            await waitFor(() => wholePdf(pdf)),
             "no whole PDF was written",
           );
         },
@@ -421,7 +416,6 @@ for (const { what, target, prepare, press, print } of [
               () =>
                 stderr().split("印刷できませんでした").length - 1 >= time ||
                 status() !== null,
-              30000,
             );
             assert.ok(said, `no word of failed print ${time} on stderr`);
             assert.equal(status(), null, `the program ended: ${stderr()}`);
@@ -460,7 +454,6 @@ await check(
         assert.ok(
           await waitFor(
             () => run(`return document.querySelector(".tabs") !== null;`),
-            20000,
           ),
           "the page never showed its tabs",
         );
@@ -474,7 +467,6 @@ await check(
             run(
               `return document.querySelector(".error-line .text")?.textContent ?? "";`,
             ).catch(() => ""),
-          30000,
         );
         assert.equal(status(), null, `the program ended: ${stderr()}`);
         assert.match(

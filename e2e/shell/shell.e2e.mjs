@@ -24,8 +24,8 @@ import {
   freePort,
   harnessEnv,
   programEnv,
-  sleep,
   sqlite,
+  storedLocally,
   tempTree,
   waitFor,
   xWindow,
@@ -262,8 +262,10 @@ try {
     // Each opens on its own, in either order.
     const opened = await waitFor(() => (linksOpened().length >= 2 ? linksOpened().sort() : null));
     assert.deepEqual(opened, ["http://example.invalid/quillmar-e2e?a=1", "mailto:someone@example.invalid"]);
-    // A later load would have replaced the page by now; the app is still there.
-    await sleep(500);
+    // A bridge call answered after the clicks comes after the program's
+    // decision on each of them, so a load it let through has begun by now;
+    // the app is still there.
+    assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: VERSION });
     assert.equal(await session.url(), PAGE);
     assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: VERSION });
     const handles = await session.request("GET", "/window/handles");
@@ -303,13 +305,14 @@ try {
     await session.execute(
       `window.__quillmar.invoke("quil_art_generate", { prompt: "slow\\n", mark: "s", refs: [] });`,
     );
-    const agent = await waitFor(() => sleepingAgents()[0], 10000);
+    const agent = await waitFor(() => sleepingAgents()[0]);
     assert.ok(agent, "the slow agent never started");
     await session.close();
-    const ended = await waitFor(() => driver.programPids().length === 0, 15000);
+    const ended = await waitFor(() => driver.programPids().length === 0);
     assert.ok(ended, "the program did not end when its window closed");
     // The agent ends with the program (agents.e2e.mjs checks what it started too).
-    const stopped = await waitFor(() => !sleepingAgents().includes(agent), 2000);
+    // Well within the minute the agent would otherwise sleep on.
+    const stopped = await waitFor(() => !sleepingAgents().includes(agent), 15000);
     if (!stopped) process.kill(agent, "SIGKILL");
     assert.ok(stopped, "the agent outlived the program");
   });
@@ -325,8 +328,8 @@ await check("the language setting survives a restart", async () => {
     withInspectedRun({ binary: program, env: programEnv(profile), url: PAGE }, async ({ page }) => {
       const value = await page.evaluate(expression);
       page.close();
-      // Give the web view's storage time to reach the disk.
-      await sleep(1500);
+      // The program is ended next: only what its storage has written survives.
+      assert.ok(await waitFor(() => storedLocally(profile.root, "quil.lang") === value), "never written to disk");
       return value;
     });
   assert.equal(await run(`localStorage.setItem("quil.lang", "en"); localStorage.getItem("quil.lang")`), "en");
@@ -372,7 +375,7 @@ await check("a restart request starts a new copy and ends this one", async () =>
   const ended = runToEnd(child);
   let successor = null;
   try {
-    const page = await PageInspector.connect(port, PAGE);
+    const page = await PageInspector.connect(port, PAGE, undefined, undefined, child.pid);
     await page.waitForPage(PAGE);
     // Asked a moment later, so that this evaluation is answered first.
     await page.evaluate(`setTimeout(() => window.__quillmar.invoke("plugin:process|restart", {}), 100); 0`);
@@ -380,7 +383,7 @@ await check("a restart request starts a new copy and ends this one", async () =>
     const { code } = await ended;
     assert.equal(code, 0);
     // The new copy runs on its own, in the same folders.
-    successor = await waitFor(() => programsIn(tree.root, child.pid)[0], 10000);
+    successor = await waitFor(() => programsIn(tree.root, child.pid)[0]);
     assert.ok(successor, "no new copy of the program started");
   } finally {
     child.kill("SIGTERM");

@@ -188,7 +188,6 @@ try {
       await press(session, ".art-card .pill.go", 0);
       const shown = await session.until(
         `document.querySelector(".art-card img.artshot") !== null`,
-        30000,
       );
       const failure = shown
         ? ""
@@ -268,8 +267,7 @@ try {
       const at = (dx, dy) => ({ pointerId: 7, bubbles: true, clientX: box.left + box.width / 2 + dx, clientY: box.top + box.height / 2 + dy });
       letter.dispatchEvent(new PointerEvent("pointerdown", at(0, 0)));
       letter.dispatchEvent(new PointerEvent("pointermove", at(-12, 10)));
-      letter.dispatchEvent(new PointerEvent("pointerup", at(-12, 10)));
-      await new Promise((r) => setTimeout(r, 300));`);
+      letter.dispatchEvent(new PointerEvent("pointerup", at(-12, 10)));`);
       assert.ok(
         await waitFor(
           () =>
@@ -349,7 +347,7 @@ await check(
       });
       const exited = new Promise((resolve) => child.on("exit", resolve));
       try {
-        const page = await PageInspector.connect(port, PAGE);
+        const page = await PageInspector.connect(port, PAGE, undefined, undefined, child.pid);
         await page.waitForPage(PAGE);
         const run = (script) => page.evaluate(`(async () => { ${script} })()`);
         await waitFor(
@@ -357,15 +355,14 @@ await check(
             run(
               `return document.querySelector(".store-line code") !== null && document.querySelector(".art-card, .tabs") !== null;`,
             ),
-          20000,
         );
         await run(`document.querySelectorAll(".work")[${w}].click();
         document.querySelectorAll(".tabs button")[${STAGES.indexOf("final")}].click();`);
         const canAsk = `const b = document.querySelector(".art-card .pill.go"); return b !== null && !b.disabled;`;
-        await waitFor(() => run(canAsk), 20000);
+        await waitFor(() => run(canAsk));
         await run(`document.querySelector(".art-card .pill.go").click();`);
         const drawn = `return document.querySelector(".art-card img.artshot") !== null;`;
-        assert.ok(await waitFor(() => run(drawn), 30000), "no art came back");
+        assert.ok(await waitFor(() => run(drawn)), "no art came back");
         await run(
           `document.querySelectorAll(".tabs button")[${STAGES.indexOf("press")}].click();`,
         );
@@ -374,14 +371,13 @@ await check(
             run(
               `return document.querySelector(".sheets .pagewrap img") !== null;`,
             ),
-          20000,
         );
         const started = Date.now();
         await run(
           `setTimeout(() => document.querySelector(".press-acts .pill.go").click(), 0);`,
         );
         assert.ok(
-          await waitFor(() => existsSync(pdf), 30000),
+          await waitFor(() => existsSync(pdf)),
           "no PDF was written",
         );
         const took = Date.now() - started;
@@ -443,7 +439,6 @@ await check(
       const session = await alone.newSession(program);
       await session.until(
         `document.querySelector(".store-line code") !== null`,
-        20000,
       );
       await press(session, ".tabs button", STAGES.indexOf("rough"));
       for (const [lang, words] of [

@@ -19,7 +19,6 @@ import {
   checksArgs,
   harnessEnv,
   programEnv,
-  sleep,
   tempTree,
   waitFor,
 } from "./webdriver.mjs";
@@ -220,10 +219,11 @@ try {
       assert.match(failed.error, /^(更新に失敗しました|Update failed)/);
       assert.match(failed.error, /署名/);
       await screenshot(session, "update-bad-signature.png");
-      await sleep(500);
-      assertUntouched(copy);
+      // The failure is answered once the install's work has ended, and a call
+      // answered after it shows the program still running as it was.
       const version = await session.invoke("plugin:app|version", {});
       assert.deepEqual(version, { ok: "0.1.2" });
+      assertUntouched(copy);
       await session.close();
     } finally {
       driver.stop();
@@ -241,7 +241,8 @@ try {
       const failed = await failedInstall(session);
       assert.match(failed.error, /署名された版 0\.1\.2 は更新サーバーが示した版 0\.1\.3 と違います/);
       await screenshot(session, "update-downgrade-refused.png");
-      await sleep(500);
+      // As above: the install's work has ended once its failure is answered.
+      assert.deepEqual(await session.invoke("plugin:app|version", {}), { ok: "0.1.2" });
       assertUntouched(copy);
       await session.close();
     } finally {

@@ -64,7 +64,6 @@ for (const scheme of ["light", "dark"]) {
         session.execute(
           `return document.querySelector(".pane.stages") ? 1 : null;`,
         ),
-      20000,
     );
 
     for (const [width, height, lang] of [

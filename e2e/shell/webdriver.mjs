@@ -3,7 +3,15 @@
 
 import { spawn, execFileSync } from "node:child_process";
 import { createServer } from "node:net";
-import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import {
+  mkdtempSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -81,26 +89,43 @@ export class WebDriverError extends Error {}
 
 /** One WebKitWebDriver process. */
 export class Driver {
-  static async start(env) {
-    const port = await freePort();
-    const child = spawn("WebKitWebDriver", [`--port=${port}`], {
-      env,
-      stdio: ["ignore", "ignore", "pipe"],
-    });
-    let log = "";
-    child.stderr.on("data", (chunk) => (log += chunk));
-    const driver = new Driver(child, `http://127.0.0.1:${port}`, () => log);
-    for (let i = 0; i < 100; i++) {
-      try {
-        const status = await driver.request("GET", "/status");
-        if (status.ready !== false) return driver;
-      } catch {
-        // not listening yet
-      }
-      await sleep(50);
+  /**
+   * Starts a driver on a free port and waits until it answers. The port is
+   * free when picked but may be taken before the driver binds it (by another
+   * run on the machine, or an outgoing connection); the driver then ends, and
+   * it is started again on another port. Only a driver that this process
+   * started and that listens on the port is used, never another run's.
+   */
+  static async start(env, timeoutMs = 60000) {
+    const deadline = Date.now() + timeoutMs;
+    let last = "";
+    for (let attempt = 1; attempt <= 5 && Date.now() < deadline; attempt++) {
+      const port = await freePort();
+      const child = spawn("WebKitWebDriver", [`--port=${port}`], {
+        env,
+        stdio: ["ignore", "ignore", "pipe"],
+      });
+      let log = "";
+      let ended = null;
+      child.stderr.on("data", (chunk) => (log += chunk));
+      child.on("exit", (code, signal) => (ended = signal ?? code));
+      const driver = new Driver(child, `http://127.0.0.1:${port}`, () => log);
+      const ready = await waitFor(
+        async () => {
+          if (ended !== null) return "ended";
+          if (!listensOn(child.pid, port)) return null;
+          const status = await driver.request("GET", "/status").catch(() => null);
+          return status && status.ready !== false ? "ready" : null;
+        },
+        Math.max(0, deadline - Date.now()),
+        50,
+      );
+      if (ready === "ready") return driver;
+      if (ready !== "ended") child.kill();
+      last = `${ready === "ended" ? `it ended (${ended})` : "it did not answer"} on port ${port}: ${log.trim()}`;
+      if (ready !== "ended") break;
     }
-    child.kill();
-    throw new WebDriverError("WebKitWebDriver did not start");
+    throw new WebDriverError(`WebKitWebDriver did not start within ${timeoutMs} ms; ${last}`);
   }
 
   constructor(child, base, log) {
@@ -129,6 +154,9 @@ export class Driver {
       capabilities: {
         alwaysMatch: {
           "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+          // A page script may take far longer than WebDriver's default 30 s
+          // on a loaded machine; the checks bound their own waits.
+          timeouts: { script: 180000 },
         },
       },
     });
@@ -195,14 +223,13 @@ export class Session {
     writeFileSync(file, png);
   }
   /** Waits until `condition` (a script expression) is truthy and returns its value. */
-  until(condition, timeoutMs = 10000) {
+  until(condition, timeoutMs = 60000) {
     return waitFor(() => this.execute(`return (${condition});`), timeoutMs);
   }
   /** Waits until the page shows the path of the opened store: start-up has finished. */
   untilStoreShown() {
     return this.until(
       `document.querySelector(".store-line code")?.textContent.endsWith("events.sqlite3")`,
-      20000,
     );
   }
   /** Calls the bridge and returns {ok} or {err}, as the page would see it. */
@@ -220,6 +247,38 @@ export class Session {
       // the window closing ends the program, which the driver may report as an error
     }
   }
+}
+
+/** Whether process `pid` holds a TCP socket listening on `port`. */
+export function listensOn(pid, port) {
+  const inodes = new Set();
+  for (const table of ["/proc/net/tcp", "/proc/net/tcp6"]) {
+    let rows = [];
+    try {
+      rows = readFileSync(table, "utf8").split("\n").slice(1);
+    } catch {
+      continue;
+    }
+    for (const row of rows) {
+      const f = row.trim().split(/\s+/);
+      // local address, state (0A: listening), inode
+      if (f.length > 9 && f[3] === "0A" && parseInt(f[1].split(":").pop(), 16) === port) inodes.add(f[9]);
+    }
+  }
+  if (inodes.size === 0) return false;
+  try {
+    for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+      try {
+        const target = readlinkSync(`/proc/${pid}/fd/${fd}`);
+        if (inodes.has(target.slice("socket:[".length, -1))) return true;
+      } catch {
+        // closed meanwhile
+      }
+    }
+  } catch {
+    // the process is gone
+  }
+  return false;
 }
 
 /** Direct children of `pid`. */
@@ -246,7 +305,12 @@ export function processName(pid) {
   }
 }
 
-export async function waitFor(check, timeoutMs = 10000, stepMs = 50) {
+/**
+ * Calls `check` until it gives a truthy value, and returns its last value. The
+ * default bound is for a loaded machine, where a step the page takes at once
+ * on a quiet one can take many seconds.
+ */
+export async function waitFor(check, timeoutMs = 60000, stepMs = 50) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = await check();
@@ -274,6 +338,28 @@ export function xWindow(title) {
 
 export function sqlite(file, sql) {
   return execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
+}
+
+/**
+ * The value the page's local storage holds on disk for `key`, in the profile
+ * under `root` (null while it is not written there yet). WebKit writes it a
+ * moment after the page sets it; a program ended before then loses it.
+ */
+export function storedLocally(root, key) {
+  const found = [];
+  const walk = (folder) => {
+    for (const entry of readdirSync(folder, { withFileTypes: true })) {
+      if (entry.isDirectory()) walk(join(folder, entry.name));
+      else if (entry.name === "localstorage.sqlite3") found.push(join(folder, entry.name));
+    }
+  };
+  walk(root);
+  for (const file of found) {
+    const hex = sqlite(file, `SELECT hex(value) FROM ItemTable WHERE key = '${key.replaceAll("'", "''")}'`);
+    // Values are kept as UTF-16 text.
+    if (hex) return Buffer.from(hex, "hex").toString("utf16le");
+  }
+  return null;
 }
 
 export { sleep };

@@ -53,10 +53,15 @@ class FakePortal {
         g_dbus_connection_register_object(bus_, "/org/freedesktop/portal/desktop",
                                           node->interfaces[0], &vtable, this, nullptr, nullptr);
     g_dbus_node_info_unref(node);
-    owner_ = g_bus_own_name_on_connection(bus_, "org.freedesktop.portal.Desktop",
-                                          G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr,
-                                          nullptr);
+    owner_ = g_bus_own_name_on_connection(
+        bus_, "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_NONE,
+        +[](GDBusConnection*, const char*, gpointer self) {
+          static_cast<FakePortal*>(self)->named_ = true;
+        },
+        nullptr, this, nullptr);
   }
+  // Whether the bus has given the portal its name: only then can it be reached.
+  bool named() const { return named_; }
   ~FakePortal() {
     g_bus_unown_name(owner_);
     g_dbus_connection_unregister_object(bus_, registration_);
@@ -75,6 +80,7 @@ class FakePortal {
   GDBusConnection* bus_;
   std::uint32_t scheme_;
   bool old_;
+  bool named_ = false;
   guint registration_ = 0;
   guint owner_ = 0;
 };
@@ -102,11 +108,21 @@ class DesktopColorSchemeTest : public ::testing::Test {
 
   // Runs the main context until `heard` holds `count` values, or a while.
   void wait_for(std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (heard.size() < count && std::chrono::steady_clock::now() < deadline) {
       g_main_context_iteration(nullptr, FALSE);
       g_usleep(1000);
     }
+  }
+  // Runs the main context until the portal has its name on the bus; a
+  // loaded machine may take far longer than a quiet one.
+  static void wait_until_named(const FakePortal& portal) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!portal.named() && std::chrono::steady_clock::now() < deadline) {
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(1000);
+    }
+    ASSERT_TRUE(portal.named()) << "the stand-in portal never got its name on the bus";
   }
   // Lets anything still on its way arrive.
   void settle() {
@@ -128,7 +144,7 @@ class DesktopColorSchemeTest : public ::testing::Test {
 
 TEST_F(DesktopColorSchemeTest, ReadsThePreferenceAndFollowsItsChanges) {
   FakePortal portal(service_, 1, /*old=*/false);
-  settle();
+  wait_until_named(portal);
   DesktopColorScheme scheme(listener(), client_);
   wait_for(1);
   portal.change(2);
@@ -140,7 +156,7 @@ TEST_F(DesktopColorSchemeTest, ReadsThePreferenceAndFollowsItsChanges) {
 
 TEST_F(DesktopColorSchemeTest, ReadsAnOlderPortalThatKnowsOnlyRead) {
   FakePortal portal(service_, 1, /*old=*/true);
-  settle();
+  wait_until_named(portal);
   DesktopColorScheme scheme(listener(), client_);
   wait_for(1);
   EXPECT_EQ(heard, (std::vector<std::optional<std::uint32_t>>{1u}));
