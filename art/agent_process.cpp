@@ -161,7 +161,10 @@ class AgentGuard {
     // Its own session: a closed terminal or Ctrl-C, which reach the program's
     // whole process group, leave the guard to do its work.
     ::setsid();
-    ::prctl(PR_SET_NAME, "quillmar-guard");
+    // Through syscall: the sanitizer build's prctl() also renames the thread
+    // in its registry, under a lock that another thread of the program may
+    // have held at the fork, and which no one here would ever release.
+    ::syscall(SYS_prctl, PR_SET_NAME, "quillmar-guard", 0UL, 0UL, 0UL);
     struct sigaction usual {};
     usual.sa_handler = SIG_DFL;
     sigemptyset(&usual.sa_mask);
