@@ -507,7 +507,16 @@ class PipeExchange {
       if (exited >= 0 && !grace_end)
         fds[exited_slot = static_cast<int>(count++)] = {exited, POLLIN, 0};
       if (remaining(deadline).count() == 0) return Status::kTimedOut;
-      if (grace_end && remaining(*grace_end).count() == 0) return Status::kDone;
+      if (grace_end && remaining(*grace_end).count() == 0) {
+        // The agent's last words are in its error pipe however little time
+        // this thread got during the grace on a loaded machine. An agent's
+        // pipe holds at most 1 MiB, so that many bytes' reads take it all.
+        for (std::size_t got = 0; errors_open && got < (1 << 20); got += sizeof buffer) {
+          if (!drain(stderr_fd_, buffer, sizeof buffer, &errors_, errors_open))
+            return Status::kFailed;
+        }
+        return Status::kDone;
+      }
       const auto left = remaining(grace_end ? std::min(deadline, *grace_end) : deadline);
       const int ready =
           ::poll(fds, count, static_cast<int>(std::min<long long>(left.count(), 60'000)));
