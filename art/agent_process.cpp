@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,10 @@ using Clock = std::chrono::steady_clock;
 // How long the run still reads the agent's output after the agent has exited,
 // for the case where something the agent started keeps its pipes open.
 constexpr auto kAfterExitGrace = std::chrono::seconds(1);
+
+// How often the run looks whether the agent has exited where the system gives
+// no pidfd to wait on.
+constexpr auto kExitLookEvery = std::chrono::milliseconds(100);
 
 ArtIoError system_error(int number) {
   return ArtIoError{std::string(strerror(number)) + " (os error " + std::to_string(number) + ")"};
@@ -161,7 +166,10 @@ class AgentGuard {
     // Its own session: a closed terminal or Ctrl-C, which reach the program's
     // whole process group, leave the guard to do its work.
     ::setsid();
-    ::prctl(PR_SET_NAME, "quillmar-guard");
+    // Through syscall: the sanitizer build's prctl() also renames the thread
+    // in its registry, under a lock that another thread of the program may
+    // have held at the fork, and which no one here would ever release.
+    ::syscall(SYS_prctl, PR_SET_NAME, "quillmar-guard", 0UL, 0UL, 0UL);
     struct sigaction usual {};
     usual.sa_handler = SIG_DFL;
     sigemptyset(&usual.sa_mask);
@@ -385,8 +393,16 @@ class AgentGroup {
   GSubprocess* process() const { return process_.get(); }
 
   // Readable once the agent has exited, whoever still holds its pipes; -1
-  // where the system gives no pidfd (the run then waits for the pipes' end).
+  // where the system gives no pidfd (the run then looks with `exited`).
   int exited_fd() const { return exited_.get(); }
+
+  // Whether the agent has exited: it is a zombie or, once GLib has reaped it,
+  // no child of this program at all. WNOWAIT leaves the reaping to GLib.
+  bool exited() const {
+    siginfo_t info{};
+    if (::waitid(P_PID, group_, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno == ECHILD;
+    return info.si_pid == group_;
+  }
 
   // The program is ending and has ended the group (or is about to).
   bool stopped() const { return AgentGroups::instance().ending(); }
@@ -482,10 +498,10 @@ class PipeExchange {
   enum class Status { kDone, kTimedOut, kFailed };
 
   // Ends when both outputs have ended, or at the latest kAfterExitGrace after
-  // the agent has exited (`exited` readable), so that a child of the agent
-  // that still holds its pipes cannot hold the run: what the agent wrote is
-  // in the pipes by then.
-  Status exchange(std::string_view input, Clock::time_point deadline, int exited) {
+  // the agent has exited, so that a child of the agent that still holds its
+  // pipes cannot hold the run: what the agent wrote is in the pipes by then.
+  Status exchange(std::string_view input, Clock::time_point deadline, const AgentGroup& agent) {
+    const int exited = agent.exited_fd();
     std::size_t written = 0;
     bool input_open = true;
     bool output_open = true;
@@ -504,16 +520,26 @@ class PipeExchange {
       if (exited >= 0 && !grace_end)
         fds[exited_slot = static_cast<int>(count++)] = {exited, POLLIN, 0};
       if (remaining(deadline).count() == 0) return Status::kTimedOut;
-      if (grace_end && remaining(*grace_end).count() == 0) return Status::kDone;
-      const auto left = remaining(grace_end ? std::min(deadline, *grace_end) : deadline);
-      const int ready =
-          ::poll(fds, count, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+      if (grace_end && remaining(*grace_end).count() == 0) {
+        // The agent's last words are in its error pipe however little time
+        // this thread got during the grace on a loaded machine. An agent's
+        // pipe holds at most 1 MiB, so that many bytes' reads take it all.
+        for (std::size_t got = 0; errors_open && got < (1 << 20); got += sizeof buffer) {
+          if (!drain(stderr_fd_, buffer, sizeof buffer, &errors_, errors_open))
+            return Status::kFailed;
+        }
+        return Status::kDone;
+      }
+      const bool looking = exited < 0 && !grace_end;
+      const auto left = std::min(remaining(grace_end ? std::min(deadline, *grace_end) : deadline),
+                                 looking ? kExitLookEvery : std::chrono::milliseconds(60'000));
+      const int ready = ::poll(fds, count, static_cast<int>(left.count()));
       if (ready < 0) {
         if (errno == EINTR) continue;
         failure_ = system_error(errno);
         return Status::kFailed;
       }
-      if (exited_slot >= 0 && fds[exited_slot].revents != 0) {
+      if ((exited_slot >= 0 && fds[exited_slot].revents != 0) || (looking && agent.exited())) {
         grace_end = Clock::now() + kAfterExitGrace;
       }
       if (input_slot >= 0 && fds[input_slot].revents != 0) {
@@ -598,7 +624,7 @@ Result<AgentEnd, ArtIoError> run_with_input(const AgentCommand& command, std::st
   // Blocked once the child exists: the agent keeps the usual signal mask.
   const SigpipeBlocked sigpipe_blocked;
   PipeExchange pipes(agent->process());
-  const PipeExchange::Status exchanged = pipes.exchange(input, deadline, agent->exited_fd());
+  const PipeExchange::Status exchanged = pipes.exchange(input, deadline, *agent);
   if (agent->stopped()) return AgentEnd{AgentStopped{}};
   switch (exchanged) {
     case PipeExchange::Status::kFailed:

@@ -66,9 +66,8 @@ void end_agent_groups();
 
 // Starts the guard that ends the agents' groups should the program be killed
 // outright, unless it runs already; the first agent starts it otherwise. Best
-// called first thing in the program: the guard is a fork of the program, and
-// forked from a small program of one thread it keeps no copy of the memory
-// the program fills later.
+// called early: the guard is a fork of the program, and forked before the
+// window fills memory it shares little of it.
 void start_agent_guard();
 
 // The program's own environment without the agent's API keys.

@@ -5,12 +5,18 @@
 #include "art/generate.h"
 
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -767,6 +773,10 @@ TEST(AgentGroupsDeathTest, AgentsWholeGroupEndsWhenTheProgramIsKilledOutright) {
   }
 }
 
+// What an agent runs last to leave a child of its own on its output and error
+// streams, and tell the test the child's pid.
+constexpr std::string_view kLeaveChildOnPipes = "sleep 100000 &\necho $! > \"$rec/child\"\n";
+
 // An agent that exits while a child it started still holds its output and
 // error streams: the run answers soon after the agent's exit as it would have
 // without the child (from the session log, else from what the agent said and
@@ -794,7 +804,7 @@ TEST(GenerateArt, AgentThatExitsLeavingAChildOnItsPipesIsAnsweredAtItsExit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeAgent agent;
-    agent.behave(c.logs, c.error_stream, c.exit_code, "sleep 100000 &\necho $! > \"$rec/child\"\n");
+    agent.behave(c.logs, c.error_stream, c.exit_code, std::string(kLeaveChildOnPipes));
 
     // Far beyond the moment the agent exits: a run held by the child's pipes
     // answers "timed out" at this limit instead.
@@ -808,6 +818,46 @@ TEST(GenerateArt, AgentThatExitsLeavingAChildOnItsPipesIsAnsweredAtItsExit) {
     EXPECT_TRUE(all_gone_within(2s, std::nullopt, {child})) << "the agent's child outlived the run";
     if (is_running(child)) kill(child, SIGKILL);
   }
+}
+
+// Makes pidfd_open fail for this process and all it starts, as on a kernel
+// older than 5.3 or in a sandbox that filters it; true once it does.
+bool refuse_pidfds() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    return false;
+  return syscall(SYS_pidfd_open, getpid(), 0) < 0 && errno == ENOSYS;
+}
+
+// The lingering child on a system without pidfds; answers 0, or which check
+// failed.
+int answer_a_lingering_child_without_pidfds() {
+  if (!refuse_pidfds()) return 1;
+  FakeAgent agent;
+  agent.behave({{"a.jsonl", log_text({kPromptWithMark, result_line(base64(kImageA))})}}, "", 0,
+               std::string(kLeaveChildOnPipes));
+  // A run held by the child's pipes answers "timed out" at this limit.
+  const auto outcome = generate_art(agent.request(), agent.launch(30s));
+  if (!outcome.ok() || *outcome != ArtOutcome{generated(kImageA)}) return 2;
+  const std::string child_line = read_file(agent.record() / "child");
+  if (child_line.empty()) return 3;
+  const pid_t child = std::stoi(child_line);
+  const bool gone = all_gone_within(2s, std::nullopt, {child});
+  if (is_running(child)) kill(child, SIGKILL);
+  return gone ? 0 : 4;
+}
+
+TEST(AgentGroupsDeathTest, AgentLeavingAChildOnItsPipesIsAnsweredWithoutPidfds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(answer_a_lingering_child_without_pidfds()), ::testing::ExitedWithCode(0),
+              "");
 }
 
 // The peak resident size of this process from now on: the kernel's high-water

@@ -100,10 +100,20 @@ class GtkShell final : public DesktopShell {
     // Asked to end (SIGTERM, SIGINT, SIGHUP, SIGQUIT), the program ends as
     // when its window is closed, so that what the program does at its end is
     // done then too. Without the pipe the signals keep their usual effect.
-    auto end_signals = EndSignals::catch_them();
+    // They stay caught, and are only noted, until the shell is gone at the
+    // program's very end: a second request while the program ends its agents
+    // (a closed terminal's SIGHUP comes from the terminal and again from its
+    // shell) would otherwise kill it there.
+    if (!end_signals_) {
+      auto caught = EndSignals::catch_them();
+      if (caught) {
+        end_signals_ = std::move(*caught);
+      } else {
+        report(caught.error());
+      }
+    }
     guint end_watch = 0;
-    if (end_signals) {
-      end_signals_ = end_signals->get();
+    if (end_signals_) {
       end_watch = g_unix_fd_add(
           end_signals_->fd(), G_IO_IN,
           +[](gint, GIOCondition, gpointer self) -> gboolean {
@@ -114,15 +124,12 @@ class GtkShell final : public DesktopShell {
             return G_SOURCE_CONTINUE;
           },
           this);
-    } else {
-      report(end_signals.error());
     }
     // The program takes no command-line options of GTK's; only the name.
     char program[] = "quillmar";
     char* argv[] = {program, nullptr};
     const int status = g_application_run(G_APPLICATION(app_), 1, argv);
     if (end_watch != 0) g_source_remove(end_watch);
-    end_signals_ = nullptr;
     app_ = nullptr;
     if (exit_code_) return *exit_code_;
     return status;
@@ -439,7 +446,7 @@ class GtkShell final : public DesktopShell {
   GtkWindow* window_ = nullptr;    // owned by GTK
   WebKitWebView* view_ = nullptr;  // owned by the window
   std::optional<int> exit_code_;
-  EndSignals* end_signals_ = nullptr;  // while the event loop runs
+  std::unique_ptr<EndSignals> end_signals_;  // from the first run on
   PageRevival revival_;
   std::optional<std::uint32_t> desktop_scheme_;
   bool gtk_prefers_dark_ = false;

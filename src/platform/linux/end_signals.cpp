@@ -39,7 +39,12 @@ Result<std::unique_ptr<EndSignals>, std::string> EndSignals::catch_them() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    sigaction(kEndSignals[i], &action, &caught->previous_[i]);
+    struct sigaction& previous = caught->previous_[i];
+    sigaction(kEndSignals[i], nullptr, &previous);
+    // One ignored from the start was ignored on purpose: `nohup` for a closed
+    // terminal, a shell for Ctrl-C and Ctrl-\ in its background jobs. It stays so.
+    const bool ignored = (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN;
+    if (!ignored) sigaction(kEndSignals[i], &action, nullptr);
   }
   return caught;
 }

@@ -19,7 +19,8 @@ inline constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 // While it lives, every one of kEndSignals is caught and only noted: a
 // handler writes the signal's number to a pipe, which an event loop watches.
-// Its end restores what each signal did before. One at a time.
+// A signal that was ignored when it began stays ignored. Its end restores
+// what each signal did before. One at a time.
 class EndSignals {
  public:
   static Result<std::unique_ptr<EndSignals>, std::string> catch_them();
