@@ -494,4 +494,42 @@ await check(
   },
 );
 
+// The print dialog runs an event loop of its own inside the program's; asked
+// to end while it is open, the program once went on until a person closed it.
+await check(
+  "asked to end while the print dialog is open, the program closes it and ends",
+  async () => {
+    const tree = tempTree("press-dialog-end");
+    await withInspectedRun(
+      {
+        binary: program,
+        // The dialog is found by its English title.
+        env: programEnv(tree, { LC_ALL: "C.UTF-8", LANGUAGE: "" }),
+        url: PAGE,
+      },
+      async ({ page, child, stderr, status }) => {
+        const run = (script) => page.evaluate(`(async () => { ${script} })()`);
+        assert.ok(
+          await waitFor(
+            () => run(`return document.querySelector(".tabs") !== null;`),
+            20000,
+          ),
+          "the page never showed its tabs",
+        );
+        await run(NOTHING);
+        assert.ok(
+          await waitFor(() => printDialog() !== null, 30000),
+          "no print dialog",
+        );
+        child.kill("SIGTERM");
+        assert.ok(
+          await waitFor(() => status() !== null, 30000, 100),
+          "the program did not end within 30 s of SIGTERM with the print dialog open",
+        );
+        assert.equal(status(), 0, stderr());
+      },
+    );
+  },
+);
+
 finish();
