@@ -14,6 +14,10 @@ import { freePort, listensOn, sleep } from "./webdriver.mjs";
 // seconds; a page that never answers still fails.
 const ANSWER_MS = 30000;
 
+// How long a program may take to end once asked with SIGTERM; it ends in well
+// under a second on a quiet machine.
+const END_MS = 30000;
+
 /** Thrown when the inspector never lists the page; `seen` is what it listed last. */
 class PageNotListed extends Error {}
 
@@ -155,8 +159,9 @@ export class PageInspector {
  * it shows `url`, and hands { page, child, spawnedAt, stderr, status } to
  * `use` (the last two read the program's last words and exit status, null
  * while it runs, at the moment they are called); the program is ended
- * afterwards. `env` is the program's whole environment; `cwd`, when given, the
- * folder it starts in.
+ * afterwards with SIGTERM, and killed when it does not end in time (which
+ * fails the run). `env` is the program's whole environment; `cwd`, when
+ * given, the folder it starts in.
  *
  * A program that starts but whose page the inspector never lists is started
  * once more, with what was seen printed: the listing is the inspector's, not
@@ -190,6 +195,7 @@ async function inspectedRun({ binary, args = [], env, url, cwd }, use) {
       resolve();
     }),
   );
+  let failed = false;
   try {
     let page;
     try {
@@ -205,8 +211,25 @@ async function inspectedRun({ binary, args = [], env, url, cwd }, use) {
     } finally {
       page.close();
     }
+  } catch (error) {
+    failed = true;
+    throw error;
   } finally {
     if (status === null) child.kill("SIGTERM");
-    await exited;
+    // A program that does not end when asked would hold the checks forever:
+    // it is killed, and that it did not end is a failure of its own.
+    let timer;
+    const ended = await Promise.race([
+      exited.then(() => true),
+      new Promise((resolve) => (timer = setTimeout(resolve, END_MS, false))),
+    ]);
+    clearTimeout(timer);
+    if (!ended) {
+      child.kill("SIGKILL");
+      await exited;
+      const message = `the program did not end within ${END_MS / 1000} s of SIGTERM`;
+      if (!failed) throw new Error(`${message}:\n${stderr.slice(-1500)}`);
+      console.log(`     (${message})`);
+    }
   }
 }

@@ -117,6 +117,7 @@ function printDialog() {
   const read = (label) =>
     Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))?.[1]);
   return {
+    id: info.match(/Window id: (0x[0-9a-f]+)/)?.[1],
     left: read("Absolute upper-left X"),
     top: read("Absolute upper-left Y"),
     width: read("Width"),
@@ -301,6 +302,37 @@ async function answering(run) {
   ).catch(() => false);
 }
 
+/**
+ * Runs the program as a person does, printing through the dialog, which is
+ * found by its English title; `use` gets what `withInspectedRun` gives and
+ * `run`, which runs a script in the page. `env` is added to its environment.
+ */
+function withDialogProgram(tree, use, env = {}) {
+  return withInspectedRun(
+    {
+      binary: program,
+      env: programEnv(tree, { LC_ALL: "C.UTF-8", LANGUAGE: "", ...env }),
+      url: PAGE,
+    },
+    (inspected) =>
+      use({
+        ...inspected,
+        run: (script) =>
+          inspected.page.evaluate(`(async () => { ${script} })()`),
+      }),
+  );
+}
+
+/** Waits until the page shows its stage tabs. */
+async function tabsShown(run) {
+  assert.ok(
+    await waitFor(
+      () => run(`return document.querySelector(".tabs") !== null;`),
+    ),
+    "the page never showed its tabs",
+  );
+}
+
 /** The files under `folder`, as paths relative to it. */
 const filesUnder = (folder) =>
   existsSync(folder) ? readdirSync(folder, { recursive: true }).sort() : [];
@@ -442,46 +474,101 @@ await check(
   "a print through the dialog with nothing to print says why in the window, which stays and answers",
   async () => {
     const tree = tempTree("press-dialog-fail");
-    await withInspectedRun(
-      {
-        binary: program,
-        // The dialog is found by its English title.
-        env: programEnv(tree, { LC_ALL: "C.UTF-8", LANGUAGE: "" }),
-        url: PAGE,
-      },
-      async ({ page, stderr, status }) => {
-        const run = (script) => page.evaluate(`(async () => { ${script} })()`);
-        assert.ok(
-          await waitFor(
-            () => run(`return document.querySelector(".tabs") !== null;`),
-          ),
-          "the page never showed its tabs",
-        );
-        await run(NOTHING);
-        const { closed, pressed } = await acceptPrintDialog(
-          "press-window-dialog-nothing",
-        );
-        assert.ok(closed, `the print dialog stayed open (${pressed} tries)`);
-        const shown = await waitFor(
-          () =>
-            run(
-              `return document.querySelector(".error-line .text")?.textContent ?? "";`,
-            ).catch(() => ""),
-        );
-        assert.equal(status(), null, `the program ended: ${stderr()}`);
-        assert.match(
-          shown,
-          /^⚠ (印刷できませんでした|Could not print): Invalid page range$/,
-        );
-        assert.match(stderr(), /印刷できませんでした: Invalid page range/);
-        assert.ok(await answering(run), "the window did not answer");
-        screenshotRoot("press-window-print-failed.png");
-      },
-    );
+    await withDialogProgram(tree, async ({ run, stderr, status }) => {
+      await tabsShown(run);
+      await run(NOTHING);
+      const { closed, pressed } = await acceptPrintDialog(
+        "press-window-dialog-nothing",
+      );
+      assert.ok(closed, `the print dialog stayed open (${pressed} tries)`);
+      const shown = await waitFor(
+        () =>
+          run(
+            `return document.querySelector(".error-line .text")?.textContent ?? "";`,
+          ).catch(() => ""),
+      );
+      assert.equal(status(), null, `the program ended: ${stderr()}`);
+      assert.match(
+        shown,
+        /^⚠ (印刷できませんでした|Could not print): Invalid page range$/,
+      );
+      assert.match(stderr(), /印刷できませんでした: Invalid page range/);
+      assert.ok(await answering(run), "the window did not answer");
+      screenshotRoot("press-window-print-failed.png");
+    });
     assert.deepEqual(
       filesUnder(tree.env.HOME).filter((f) => f.endsWith(".pdf")),
       [],
       "a PDF was left behind",
+    );
+  },
+);
+
+// The print dialog runs an event loop of its own inside the program's; asked
+// to end while it is open, the program once went on until a person closed it.
+await check(
+  "asked to end while the print dialog is open, the program closes it and ends",
+  async () => {
+    const tree = tempTree("press-dialog-end");
+    await withDialogProgram(tree, async ({ run, child, stderr, status }) => {
+      await tabsShown(run);
+      await run(NOTHING);
+      assert.ok(
+        await waitFor(() => printDialog() !== null),
+        "no print dialog",
+      );
+      child.kill("SIGTERM");
+      assert.ok(
+        await waitFor(() => status() !== null, 60000, 100),
+        "the program did not end within 60 s of SIGTERM with the print dialog open",
+      );
+      assert.equal(status(), 0, stderr());
+    });
+  },
+);
+
+// Closed with its window's close button, the dialog was once destroyed twice
+// and the program crashed. It prints nothing, ends nothing, and the next
+// print opens the dialog again.
+await check(
+  "the print dialog closed with its close button ends nothing, and the next print opens it again",
+  async () => {
+    const tree = tempTree("press-dialog-close");
+    await withDialogProgram(
+      tree,
+      async ({ run, stderr, status }) => {
+        await openPress(run, 0);
+        for (const time of [1, 2]) {
+          await run(EXPORT);
+          const dialog = await waitFor(() => printDialog());
+          assert.ok(dialog, `no print dialog for print ${time}`);
+          execFileSync("python3", [
+            fileURLToPath(new URL("x_close.py", import.meta.url)),
+            dialog.id,
+          ]);
+          assert.ok(
+            await waitFor(() => printDialog() === null),
+            `the print dialog stayed open after its close button (print ${time})`,
+          );
+          assert.ok(
+            await waitFor(
+              async () => status() !== null || (await answering(run)),
+              60000,
+              200,
+            ),
+            `the window did not answer after print ${time} was closed`,
+          );
+          assert.equal(status(), null, `the program ended: ${stderr()}`);
+        }
+      },
+      // Freed memory is overwritten, so that a window used after it was
+      // freed crashes the program rather than passing unseen.
+      { MALLOC_PERTURB_: "165" },
+    );
+    assert.deepEqual(
+      filesUnder(tree.env.HOME).filter((f) => f.endsWith(".pdf")),
+      [],
+      "a PDF was written",
     );
   },
 );

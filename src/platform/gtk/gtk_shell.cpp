@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/glib_ptr.h"
 #include "src/platform/gtk/asset_scheme.h"
@@ -138,6 +140,7 @@ class GtkShell final : public DesktopShell {
   void quit(int exit_code) override {
     if (!exit_code_) exit_code_ = exit_code;
     if (app_ != nullptr) g_application_quit(G_APPLICATION(app_));
+    close_dialogs();
   }
 
   std::shared_ptr<MainThread> main_thread() override { return main_thread_; }
@@ -155,6 +158,23 @@ class GtkShell final : public DesktopShell {
  private:
   static void open_external(const char* uri) {
     g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  // A dialog of the window, such as the print dialog, runs an event loop of
+  // its own inside the program's, which cannot end before that one does: so
+  // a program asked to end while one is open closes it, as a person would.
+  void close_dialogs() {
+    if (window_ == nullptr) return;
+    std::vector<GObjectPtr<GtkWindow>> dialogs;
+    GListModel* toplevels = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+      GObjectPtr<GtkWindow> toplevel(GTK_WINDOW(g_list_model_get_item(toplevels, i)));
+      if (gtk_window_get_transient_for(toplevel.get()) == window_) {
+        dialogs.push_back(std::move(toplevel));
+      }
+    }
+    // Closed after the walk: each close changes the list of toplevels.
+    for (const auto& dialog : dialogs) gtk_window_close(dialog.get());
   }
 
   void activate() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/glib_ptr.h"
 #include "src/platform/print_end.h"
@@ -164,11 +165,27 @@ void print_on_sheet(WebKitWebView* view, std::shared_ptr<Printing> printing,
   propose_file(operation, proposed_pdf_file(request.title, setup.fallback_name, setup.save_folders,
                                             is_folder));
   job->through_dialog = true;
-  if (webkit_print_operation_run_dialog(operation, setup.parent) ==
-      WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
-    // Nothing was printed and nothing is to be told.
-    if (job->end.finished()) release(job);
-  }
+  // The web view destroys its dialog once it has answered; but a dialog
+  // closed with its window's close button has been destroyed by GTK already,
+  // and destroying it again once it is gone crashed the program. Every window
+  // opened while the dialog runs is held until then, so that the second
+  // destroy finds a window and does nothing.
+  std::vector<GObjectPtr<GtkWindow>> opened;
+  GListModel* toplevels = gtk_window_get_toplevels();
+  const gulong watch = g_signal_connect(
+      toplevels, "items-changed",
+      G_CALLBACK(+[](GListModel* list, guint position, guint, guint added, gpointer data) {
+        auto* held = static_cast<std::vector<GObjectPtr<GtkWindow>>*>(data);
+        for (guint i = position; i < position + added; ++i) {
+          held->emplace_back(GTK_WINDOW(g_list_model_get_item(list, i)));
+        }
+      }),
+      &opened);
+  const WebKitPrintOperationResponse response =
+      webkit_print_operation_run_dialog(operation, setup.parent);
+  g_signal_handler_disconnect(toplevels, watch);
+  // Nothing was printed and nothing is to be told.
+  if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL && job->end.finished()) release(job);
 }
 
 // A string property of the page's answer; empty when it is not a string.
