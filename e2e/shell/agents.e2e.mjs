@@ -15,6 +15,7 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { PageInspector } from "./inspector.mjs";
+import { sessionImageLines, writePicture } from "./standInAgent.mjs";
 import {
   checkRunner,
   checksArgs,
@@ -235,20 +236,10 @@ for (const phase of ["run", "probe"]) {
  */
 function lingeringAgent(root, childOutput) {
   const picture = join(root, "picture.b64");
-  execFileSync("sh", [
-    "-c",
-    `convert -size 32x32 xc:'#00ffff' -depth 8 -define png:compression-level=0 PNG24:- | base64 -w0 > '${picture}'`,
-  ]);
+  writePicture(picture, 32, "#00ffff");
   return `#!/bin/sh
 [ "$1" = --version ] && exit 0
-mark=$(sed -n 's/^.*: \\(quillmar-[A-Za-z0-9-]*\\)$/\\1/p' | tail -n 1)
-dir="$HOME/.codex/sessions/2026/12/14"
-mkdir -p "$dir"
-log="$dir/rollout-$mark.jsonl"
-printf '%s\\n' '{"type":"response_item","payload":{"type":"message","role":"user","content":[{"type":"input_text","text":"'"$mark"'"}]}}' > "$log"
-printf '%s\\n' '{"type":"response_item","payload":{"type":"function_call","name":"image_gen","call_id":"call_1","arguments":"{}"}}' >> "$log"
-printf '%s%s%s\\n' '{"type":"response_item","payload":{"type":"image_generation_call","status":"completed","result":"' "$(cat '${picture}')" '"}}' >> "$log"
-sleep 100000 ${childOutput} &
+${sessionImageLines(picture)}sleep 100000 ${childOutput} &
 echo $! > '${join(root, "child")}'
 exit 0
 `;

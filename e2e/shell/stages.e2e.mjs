@@ -13,6 +13,7 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { PageInspector } from "./inspector.mjs";
+import { sessionImageLines, writePicture } from "./standInAgent.mjs";
 import { countPixels, pdfPages, pdfPixels, strayAtTrim } from "./pdf.mjs";
 import {
   Driver,
@@ -67,22 +68,12 @@ function agentTree(label) {
   const bin = join(tree.root, "bin");
   mkdirSync(bin);
   const picture = join(tree.root, "picture.b64");
-  execFileSync("sh", [
-    "-c",
-    `convert -size 64x64 xc:'#ff00ff' -depth 8 -define png:compression-level=0 PNG24:- | base64 -w0 > '${picture}'`,
-  ]);
+  writePicture(picture, 64, "#ff00ff");
   writeFileSync(
     join(bin, "codex"),
     `#!/bin/sh
 [ "$1" = --version ] && { echo 'codex-cli 0.0.0'; exit 0; }
-mark=$(sed -n 's/^.*: \\(quillmar-[A-Za-z0-9-]*\\)$/\\1/p' | tail -n 1)
-dir="$HOME/.codex/sessions/2026/12/14"
-mkdir -p "$dir"
-log="$dir/rollout-$mark.jsonl"
-printf '%s\\n' '{"type":"response_item","payload":{"type":"message","role":"user","content":[{"type":"input_text","text":"'"$mark"'"}]}}' > "$log"
-printf '%s\\n' '{"type":"response_item","payload":{"type":"function_call","name":"image_gen","call_id":"call_1","arguments":"{}"}}' >> "$log"
-printf '%s%s%s\\n' '{"type":"response_item","payload":{"type":"image_generation_call","status":"completed","result":"' "$(cat '${picture}')" '"}}' >> "$log"
-exit 0
+${sessionImageLines(picture)}exit 0
 `,
     { mode: 0o755 },
   );
