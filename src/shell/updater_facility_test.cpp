@@ -136,7 +136,9 @@ class UpdaterFacilityTest : public ::testing::Test {
     main_thread_->pump_until([&] { return log_->answered; });
     // Deliveries posted before the answer have run; nothing may follow it,
     // up to the end of the call's threads (a server that hangs keeps them).
-    if (!server_.hang) EXPECT_TRUE(calls_ended()) << "the call's threads did not end in 30 s";
+    if (!server_.hang) {
+      EXPECT_TRUE(calls_ended()) << "the call's threads did not end in 30 s";
+    }
     return log_;
   }
 
