@@ -630,6 +630,11 @@ constexpr std::string_view kAgentWithChild =
     "echo $! > \"$rec/child\"\n"
     "wait\n";
 
+// How long an ended group may take to be gone from /proc. A fault leaves the
+// agent's child running for good (it sleeps for a day), so a bound a loaded
+// machine always meets still catches it.
+constexpr auto kGoneBound = 30s;
+
 // Waits up to `bound` for none of the group's processes, nor of the given
 // ones, to be running.
 bool all_gone_within(std::chrono::milliseconds bound, std::optional<pid_t> group,
@@ -647,7 +652,7 @@ bool all_gone_within(std::chrono::milliseconds bound, std::optional<pid_t> group
 
 // Waits until the agent has written where its child is; its group, then.
 pid_t wait_for_agent_with_child(const FakeAgent& agent) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + kGoneBound;
   while (std::chrono::steady_clock::now() < deadline &&
          (!fs::exists(agent.record() / "child") || fs::file_size(agent.record() / "child") == 0)) {
     std::this_thread::sleep_for(20ms);
@@ -662,8 +667,9 @@ TEST(GenerateArt, TimeOutEndsTheAgentsWholeProcessGroup) {
   FakeAgent agent;
   agent.behave(std::string(kAgentWithChild));
 
-  // Time enough for the agent to start its child on a busy machine.
-  const auto outcome = generate_art(agent.request(), agent.launch(3s));
+  // Time enough for the agent to start its child on a loaded machine, where
+  // starting a shell and a process may take seconds.
+  const auto outcome = generate_art(agent.request(), agent.launch(10s));
 
   ASSERT_TRUE(outcome.ok());
   const auto* failed = std::get_if<NotGenerated>(&*outcome);
@@ -676,7 +682,8 @@ TEST(GenerateArt, TimeOutEndsTheAgentsWholeProcessGroup) {
   ASSERT_FALSE(child_line.empty()) << "the agent's child had not started by the time-out";
   const pid_t child = std::stoi(child_line);
   EXPECT_EQ(group, leader) << "the agent is not in a process group of its own";
-  EXPECT_TRUE(all_gone_within(2s, group, {child})) << "the agent's child outlived the time-out";
+  EXPECT_TRUE(all_gone_within(kGoneBound, group, {child}))
+      << "the agent's child outlived the time-out";
   EXPECT_EQ(running_in_group(group), std::vector<pid_t>{});
   if (is_running(child)) kill(child, SIGKILL);
 }
@@ -698,7 +705,7 @@ int end_agent_groups_during_a_run() {
   if (!outcome || outcome->ok() ||
       outcome->error().message != "the agent was stopped because the program is ending")
     return 3;
-  if (!all_gone_within(2s, group, {child})) return 4;
+  if (!all_gone_within(kGoneBound, group, {child})) return 4;
   // One that starts afterwards is ended at once, not at its time-out.
   fs::remove(agent.record() / "child");
   const auto late_began = std::chrono::steady_clock::now();
@@ -707,7 +714,8 @@ int end_agent_groups_during_a_run() {
   if (late.ok() || late.error().message != outcome->error().message) return 5;
   // Ended so soon, it has seldom got as far as starting its child.
   const std::string late_child = read_file(agent.record() / "child");
-  if (!late_child.empty() && !all_gone_within(2s, std::nullopt, {std::stoi(late_child)})) return 6;
+  if (!late_child.empty() && !all_gone_within(kGoneBound, std::nullopt, {std::stoi(late_child)}))
+    return 6;
   return 0;
 }
 
@@ -742,7 +750,7 @@ int kill_a_program_during(const std::function<void(const FakeAgent&)>& work) {
   kill(program, SIGKILL);
   waitpid(program, nullptr, 0);
   // About a second is what a user may wait; a loaded machine gets more.
-  const bool gone = all_gone_within(10s, leader, {leader, child});
+  const bool gone = all_gone_within(kGoneBound, leader, {leader, child});
   std::printf("the agent's group was gone %lld ms after the program was killed\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::steady_clock::now() - began)
@@ -750,7 +758,7 @@ int kill_a_program_during(const std::function<void(const FakeAgent&)>& work) {
   for (const pid_t left : running_in_group(leader)) kill(left, SIGKILL);
   if (!gone) return 2;
   if (guards.size() != 1) return 3;
-  if (!all_gone_within(10s, std::nullopt, guards)) return 4;
+  if (!all_gone_within(kGoneBound, std::nullopt, guards)) return 4;
   return 0;
 }
 
@@ -815,7 +823,8 @@ TEST(GenerateArt, AgentThatExitsLeavingAChildOnItsPipesIsAnsweredAtItsExit) {
     const std::string child_line = read_file(agent.record() / "child");
     ASSERT_FALSE(child_line.empty()) << "the agent did not start its child";
     const pid_t child = std::stoi(child_line);
-    EXPECT_TRUE(all_gone_within(2s, std::nullopt, {child})) << "the agent's child outlived the run";
+    EXPECT_TRUE(all_gone_within(kGoneBound, std::nullopt, {child}))
+        << "the agent's child outlived the run";
     if (is_running(child)) kill(child, SIGKILL);
   }
 }

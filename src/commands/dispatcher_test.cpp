@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "src/commands/arguments.h"
 #include "src/commands/test_support.h"
 #include "store/event_json.h"
@@ -28,16 +32,22 @@ TEST(Dispatcher, LeavesNamesThatAreNotExactlyACommandUnanswered) {
 
 TEST(Dispatcher, TakesEveryOneOfTheEightCommands) {
   CommandHarness harness;
+  std::vector<std::shared_ptr<testing::Answer>> answers;
   for (const char* name :
        {"quil_store_path", "quil_work_ids", "quil_events_load", "quil_events_load_context",
         "quil_events_append", "quil_art_read", "quil_art_generate", "quil_art_available"}) {
-    bool handled = false;
+    answers.push_back(std::make_shared<testing::Answer>());
     // Arguments that fail early keep the art commands off the agent.
-    const auto answer = harness.call(name, platform::RawBytes{1, 2}, &handled);
-    EXPECT_TRUE(handled) << name;
+    Invocation invocation{name, platform::RawBytes{1, 2}, harness.app(),
+                          std::make_unique<testing::RecordingResponder>(answers.back())};
+    EXPECT_TRUE(handle_invoke(invocation)) << name;
   }
-  // Let the two pool tasks answer before the harness goes away.
-  harness.main_thread().pump_until([] { return false; }, std::chrono::milliseconds(300));
+  // The art commands answer from the pool: their tasks end before the harness
+  // goes away.
+  EXPECT_TRUE(harness.main_thread().pump_until(
+      [&] { return std::ranges::all_of(answers, [](const auto& a) { return a->settled; }); },
+      std::chrono::seconds(60)))
+      << "not every command answered within 60 s";
 }
 
 struct ArgumentCase {

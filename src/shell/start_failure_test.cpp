@@ -27,6 +27,13 @@ Ended run_without_display() {
   // runtime folder, so on a desktop session the window would open and the run
   // never end: only X11 is allowed, and it has no display to open.
   g_subprocess_launcher_setenv(launcher.get(), "GDK_BACKEND", "x11", TRUE);
+  // Only what fontconfig seems to leak on Pango's font thread is passed over
+  // (see the file for why), and silently: the check reads the whole stream.
+  const char* lsan = g_getenv("LSAN_OPTIONS");
+  const std::string lsan_options =
+      (lsan != nullptr && *lsan != '\0' ? std::string(lsan) + ":" : "") +
+      "print_suppressions=0:suppressions=" + QUILLMAR_LSAN_SUPPRESSIONS;
+  g_subprocess_launcher_setenv(launcher.get(), "LSAN_OPTIONS", lsan_options.c_str(), TRUE);
   const char* argv[] = {QUILLMAR_PROGRAM, nullptr};
   GError* raw = nullptr;
   const GObjectPtr<GSubprocess> process(g_subprocess_launcher_spawnv(launcher.get(), argv, &raw));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "base/testing/temp_dir.h"
 #include "src/commands/test_support.h"
 #include "src/platform/thread_pool.h"
@@ -86,6 +88,26 @@ class UpdaterFacilityTest : public ::testing::Test {
         {std::make_shared<platform::ThreadPool>(2), main_thread_, channels_});
   }
 
+  // A server that never answered lets go, and the threads of the calls end
+  // before what they hold is gone: a check answered by its time-out still
+  // has a task waiting on the server, which would otherwise outlive the test.
+  ~UpdaterFacilityTest() override {
+    server_.loopback.stop();
+    EXPECT_TRUE(calls_ended())
+        << "a call's thread still held the updater 30 s after the server let go";
+  }
+
+  // Pumps the main thread until no thread of a call holds the facility any
+  // longer, so that all they posted has run.
+  bool calls_ended() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (facility_.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
+      main_thread_->pump_until([] { return false; }, std::chrono::milliseconds(10));
+    }
+    main_thread_->pump_until([] { return false; }, std::chrono::milliseconds(0));
+    return facility_.use_count() == 1;
+  }
+
   // Offers `program` as version 0.1.3, signed over `signature_over` (empty:
   // the archive) as release `signed_version`.
   void offer(const std::string& program, const std::string& signature_over = "",
@@ -112,8 +134,11 @@ class UpdaterFacilityTest : public ::testing::Test {
       EXPECT_TRUE(facility_->run(command, call));
     }
     main_thread_->pump_until([&] { return log_->answered; });
-    // Deliveries posted before the answer have run; nothing may follow it.
-    main_thread_->pump_until([] { return false; }, std::chrono::milliseconds(50));
+    // Deliveries posted before the answer have run; nothing may follow it,
+    // up to the end of the call's threads (a server that hangs keeps them).
+    if (!server_.hang) {
+      EXPECT_TRUE(calls_ended()) << "the call's threads did not end in 30 s";
+    }
     return log_;
   }
 

@@ -124,12 +124,28 @@ class DesktopColorSchemeTest : public ::testing::Test {
     }
     ASSERT_TRUE(portal.named()) << "the stand-in portal never got its name on the bus";
   }
-  // Lets anything still on its way arrive.
-  void settle() {
-    for (int i = 0; i < 200; ++i) {
-      g_main_context_iteration(nullptr, FALSE);
-      g_usleep(1000);
+  // Runs the main context until a call of the test's own, made now on the
+  // reader's connection, is answered. The bus answers a connection's calls in
+  // the order they were sent, so by then every call the reader made before
+  // has had its answer too, delivered to the main context ahead of this one.
+  void wait_for_earlier_answers() {
+    std::optional<bool> answered;
+    g_dbus_connection_call(
+        client_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
+        nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 60'000, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer done) {
+          GVariant* reply =
+              g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+          if (reply != nullptr) g_variant_unref(reply);
+          *static_cast<std::optional<bool>*>(done) = reply != nullptr;
+        },
+        &answered);
+    // The call's own time-out bounds this wait: it ends either way.
+    while (!answered) g_main_context_iteration(nullptr, TRUE);
+    // Whatever was delivered beside the answer runs too.
+    while (g_main_context_iteration(nullptr, FALSE)) {
     }
+    ASSERT_TRUE(*answered) << "the bus did not answer a call on the reader's connection in 60 s";
   }
 
   DesktopColorScheme::Listener listener() {
@@ -164,7 +180,7 @@ TEST_F(DesktopColorSchemeTest, ReadsAnOlderPortalThatKnowsOnlyRead) {
 
 TEST_F(DesktopColorSchemeTest, WithoutAPortalNothingIsHeard) {
   DesktopColorScheme scheme(listener(), client_);
-  settle();
+  wait_for_earlier_answers();
   EXPECT_TRUE(heard.empty());
 }
 

@@ -42,11 +42,7 @@ class LoopbackServer {
   }
 
   ~LoopbackServer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    stopped_.notify_all();
+    stop();
     ::shutdown(listener_, SHUT_RDWR);
     ::close(listener_);
     acceptor_.join();
@@ -58,6 +54,16 @@ class LoopbackServer {
 
   std::string url(std::string_view path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  }
+
+  // Releases every handler in wait_until_stopped, whose connections then
+  // close unanswered; later connections are closed at once.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    stopped_.notify_all();
   }
 
   // For a handler that never answers: returns when the server stops.
