@@ -696,7 +696,13 @@ int end_agent_groups_during_a_run() {
   std::optional<Result<ArtOutcome, ArtIoError>> outcome;
   std::thread run([&] { outcome.emplace(generate_art(agent.request(), agent.launch())); });
   const pid_t group = wait_for_agent_with_child(agent);
-  const pid_t child = std::stoi(read_file(agent.record() / "child"));
+  const std::string child_line = read_file(agent.record() / "child");
+  if (child_line.empty()) {
+    end_agent_groups();
+    run.join();
+    return 8;  // the agent's child never started
+  }
+  const pid_t child = std::stoi(child_line);
   const auto began = std::chrono::steady_clock::now();
   end_agent_groups();
   run.join();

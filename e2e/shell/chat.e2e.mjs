@@ -160,7 +160,10 @@ try {
     const y = Math.round(page.y + from.y);
     const top = Math.round(page.y + from.top);
     xinput("move", x, y, "down", "move", x, y - 10, "move", x, Math.round((y + top) / 2), "move", x, top, "up");
-    await waitFor(() => (storedEvents(database).at(-1) === "letter_placed user -" ? true : null));
+    assert.ok(
+      await waitFor(() => (storedEvents(database).at(-1) === "letter_placed user -" ? true : null)),
+      "the letter's drag was not recorded",
+    );
 
     await fill(".composer textarea", "検査して");
     pressEnter();

@@ -112,7 +112,7 @@ await check("the language chosen in the frame survives a restart", async () => {
   const run = (body) =>
     withInspectedRun({ binary: program, env: programEnv(tree), url: PAGE }, async ({ page }) => {
       const shown = async () => page.evaluate(`(() => { ${frameState} })()`);
-      await waitFor(async () => (await shown())?.path ?? null);
+      assert.ok(await waitFor(async () => (await shown())?.path ?? null), "the frame never showed its path");
       return body(page, shown);
     });
   const before = await run(async (page, shown) => {

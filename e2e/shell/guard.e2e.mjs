@@ -292,11 +292,17 @@ await checks.check("the window stays on the app's pages whatever the page starts
     for (const attempt of attempts) {
       await run.page.evaluate(`window.stayed = true; ${attempt}; 0`);
       // A load starts at the latest on the page's next task, and the program
-      // takes the window's messages in order: a bridge call sent after that is
-      // answered after its decision on the load, so one it let through has begun.
-      await run.page
-        .evaluate(`new Promise((r) => setTimeout(r, 0)).then(() => window.__quillmar.invoke("plugin:app|version", {}))`)
-        .catch(() => null);
+      // answers no bridge call once its window has left its own page: a call
+      // sent after that task must still be answered. (A load let through
+      // could still be decided after the call; the server's requests below
+      // catch that one.)
+      assert.equal(
+        await run.page.evaluate(
+          `new Promise((r) => setTimeout(r, 0)).then(() => window.__quillmar.invoke("plugin:app|version", {}))`,
+        ),
+        "0.1.2",
+        `the bridge refused after: ${attempt}`,
+      );
       assert.equal(await run.page.evaluate("location.href"), PAGE, attempt);
       assert.equal(await run.page.evaluate("window.stayed"), true, `the page was replaced: ${attempt}`);
     }
@@ -347,7 +353,7 @@ await checks.check("the context menu offers only editing items, and only in text
     execFileSync("import", ["-window", "root", join(artifacts, "guard-text-field-menu.png")]);
     // A click elsewhere closes the menu.
     click(5, window.height - 5, 1);
-    await waitFor(() => newWindows(before).length === 0);
+    assert.ok(await waitFor(() => newWindows(before).length === 0), "a click elsewhere did not close the menu");
   } finally {
     await run.stop();
   }

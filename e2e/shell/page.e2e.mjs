@@ -178,7 +178,10 @@ try {
         assertLettering(await spreadFacts(".reader .spread"), "vertical-rl");
         await screenshot(`page-webkit-${work}-${lang}.png`);
         await press("Escape");
-        await waitFor(async () => ((await readerState()) === null ? true : null));
+        assert.ok(
+          await waitFor(async () => ((await readerState()) === null ? true : null)),
+          "Escape did not close the reader",
+        );
       });
     }
   }
@@ -207,7 +210,10 @@ try {
     };`);
     assert.deepEqual(focus, { inReader: true, studioInert: true });
     await press("Escape");
-    await waitFor(async () => ((await readerState()) === null ? true : null));
+    assert.ok(
+      await waitFor(async () => ((await readerState()) === null ? true : null)),
+      "Escape did not close the reader",
+    );
   });
 
   fixture = await serveFixture();

@@ -24,6 +24,7 @@ import {
   freePort,
   harnessEnv,
   programEnv,
+  sleep,
   sqlite,
   storedLocally,
   tempTree,
@@ -80,14 +81,14 @@ function programsIn(root, except) {
     .map(Number);
 }
 
-/** The stand-in agent's slow runs: `sleep 60` in the work folder of this tree. */
+/** The stand-in agent's slow runs: `sleep 100000` in the work folder of this tree. */
 function sleepingAgents() {
   return readdirSync("/proc")
     .filter((entry) => /^\d+$/.test(entry))
     .filter((pid) => {
       try {
         return (
-          readFileSync(`/proc/${pid}/cmdline`, "utf8") === "sleep\u000060\u0000" &&
+          readFileSync(`/proc/${pid}/cmdline`, "utf8") === "sleep\u0000100000\u0000" &&
           readlinkSync(`/proc/${pid}/cwd`).startsWith(tree.root)
         );
       } catch {
@@ -104,7 +105,7 @@ mkdirSync(agentBin);
 writeFileSync(
   join(agentBin, "codex"),
   '#!/bin/sh\n[ "$1" = --version ] && exit 1\nread line\n' +
-    '[ "$line" = slow ] && exec sleep 60\ncat >/dev/null\necho "no agent in the tests" >&2\nexit 1\n',
+    '[ "$line" = slow ] && exec sleep 100000\ncat >/dev/null\necho "no agent in the tests" >&2\nexit 1\n',
   { mode: 0o755 },
 );
 // A stand-in for the system's browser, the default for web and mail links in
@@ -301,7 +302,7 @@ try {
   });
 
   await check("the program ends when its window closes, even during an art run, and the agent with it", async () => {
-    // A run whose agent takes a minute; the page does not wait for it.
+    // A run whose agent would sleep for a day; the page does not wait for it.
     await session.execute(
       `window.__quillmar.invoke("quil_art_generate", { prompt: "slow\\n", mark: "s", refs: [] });`,
     );
@@ -311,7 +312,6 @@ try {
     const ended = await waitFor(() => driver.programPids().length === 0);
     assert.ok(ended, "the program did not end when its window closed");
     // The agent ends with the program (agents.e2e.mjs checks what it started too).
-    // Well within the minute the agent would otherwise sleep on.
     const stopped = await waitFor(() => !sleepingAgents().includes(agent), 15000);
     if (!stopped) process.kill(agent, "SIGKILL");
     assert.ok(stopped, "the agent outlived the program");
@@ -372,16 +372,19 @@ await check("a restart request starts a new copy and ends this one", async () =>
     env: programEnv(tree, { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` }),
     stdio: "ignore",
   });
-  const ended = runToEnd(child);
+  const exited = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
   let successor = null;
   try {
     const page = await PageInspector.connect(port, PAGE, undefined, undefined, child.pid);
     await page.waitForPage(PAGE);
-    // Asked a moment later, so that this evaluation is answered first.
-    await page.evaluate(`setTimeout(() => window.__quillmar.invoke("plugin:process|restart", {}), 100); 0`);
+    // The program may end before this evaluation is answered; its end and the
+    // new copy are what is checked.
+    await page
+      .evaluate(`setTimeout(() => window.__quillmar.invoke("plugin:process|restart", {}), 100); 0`)
+      .catch(() => null);
     page.close();
-    const { code } = await ended;
-    assert.equal(code, 0);
+    const code = await Promise.race([exited, sleep(60000).then(() => "running")]);
+    assert.equal(code, 0, "the program did not end with 0 within 60 s of the restart request");
     // The new copy runs on its own, in the same folders.
     successor = await waitFor(() => programsIn(tree.root, child.pid)[0]);
     assert.ok(successor, "no new copy of the program started");

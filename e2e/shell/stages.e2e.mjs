@@ -350,7 +350,7 @@ await check(
         await run(`document.querySelectorAll(".work")[${w}].click();
         document.querySelectorAll(".tabs button")[${STAGES.indexOf("final")}].click();`);
         const canAsk = `const b = document.querySelector(".art-card .pill.go"); return b !== null && !b.disabled;`;
-        await waitFor(() => run(canAsk));
+        assert.ok(await waitFor(() => run(canAsk)), "the art card never offered its button");
         await run(`document.querySelector(".art-card .pill.go").click();`);
         const drawn = `return document.querySelector(".art-card img.artshot") !== null;`;
         assert.ok(await waitFor(() => run(drawn)), "no art came back");

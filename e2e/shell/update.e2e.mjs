@@ -63,10 +63,12 @@ const pubkey = readFileSync(at("key.pub")).toString("base64");
 
 // The update server: the archive goes out in pieces with pauses, so the
 // banner has time to show the download's percentage; trickling, it goes out
-// one byte every half second, as a stalling server would send it.
+// one byte every half second, as a stalling server would send it. Unpaced, it
+// goes out whole, for a retry that must arrive within a short deadline.
 let signature = signatures.good;
 let served = archives.good;
 let trickle = false;
+let paced = true;
 let asked = [];
 const server = createServer((request, response) => {
   asked.push(request.url);
@@ -86,7 +88,7 @@ const server = createServer((request, response) => {
   }
   const body = served;
   response.writeHead(200, { "content-length": body.length });
-  const size = trickle ? 1 : Math.ceil(body.length / 40);
+  const size = trickle ? 1 : paced ? Math.ceil(body.length / 40) : body.length;
   let sent = 0;
   let timer;
   response.on("close", () => clearTimeout(timer));
@@ -143,10 +145,12 @@ const bannerState = `
   };`;
 
 async function offeredBanner(session) {
-  return waitFor(async () => {
+  const offered = await waitFor(async () => {
     const state = await session.execute(bannerState);
     return state && !state.disabled ? state : null;
-  }, 30000);
+  });
+  assert.ok(offered, "the banner never offered the update");
+  return offered;
 }
 
 /** Presses the banner's install button and waits for the failure it shows, with the button offered again. */
@@ -270,6 +274,7 @@ try {
       assertUntouched(copy);
 
       trickle = false;
+      paced = false;
       await session.execute(`document.querySelector(".qz-update-banner button").click();`);
       const again = await waitFor(() => copy.starts().some(([version]) => version === "0.1.3"), 60000);
       assert.ok(again, "trying again did not install and restart as 0.1.3");
@@ -278,6 +283,7 @@ try {
       assert.ok(readFileSync(copy.program).equals(readFileSync(newProgram)), "the new program is not in place");
     } finally {
       trickle = false;
+      paced = true;
       driver.stop();
     }
   });

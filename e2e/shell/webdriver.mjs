@@ -353,11 +353,17 @@ export function storedLocally(root, key) {
       else if (entry.name === "localstorage.sqlite3") found.push(join(folder, entry.name));
     }
   };
-  walk(root);
-  for (const file of found) {
-    const hex = sqlite(file, `SELECT hex(value) FROM ItemTable WHERE key = '${key.replaceAll("'", "''")}'`);
-    // Values are kept as UTF-16 text.
-    if (hex) return Buffer.from(hex, "hex").toString("utf16le");
+  // WebKit writes the store while this reads it: a locked database or a
+  // folder gone during the walk is "not yet", for the caller to ask again.
+  try {
+    walk(root);
+    for (const file of found) {
+      const hex = sqlite(file, `SELECT hex(value) FROM ItemTable WHERE key = '${key.replaceAll("'", "''")}'`);
+      // Values are kept as UTF-16 text.
+      if (hex) return Buffer.from(hex, "hex").toString("utf16le");
+    }
+  } catch {
+    return null;
   }
   return null;
 }

@@ -247,9 +247,10 @@ TEST(ArtGenerate, HugeImageIsNotArtAndTheMainThreadStaysFree) {
     stored.push_back(entry.path());
   }
   EXPECT_EQ(stored, std::vector<fs::path>{harness.art_dir() / (small + ".png")});
-  // Generous for a loaded machine, far below the 20 s a runaway image used to take.
-  EXPECT_LT(during, std::chrono::seconds(5));
-  EXPECT_LT(after, std::chrono::seconds(5));
+  // Generous for a loaded machine under the sanitizers (3 s has been seen),
+  // half the 20 s a runaway image used to hold the main thread.
+  EXPECT_LT(during, std::chrono::seconds(10));
+  EXPECT_LT(after, std::chrono::seconds(10));
   const auto ms = [](Clock::duration d) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
   };
