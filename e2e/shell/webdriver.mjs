@@ -168,8 +168,28 @@ export class Driver {
     return childPids(this.child.pid);
   }
 
+  /**
+   * Ends the driver and whatever program it started that still runs: one
+   * left behind (its session's close refused or lost on a loaded machine)
+   * would stay on the test display and hold the driver's error output open,
+   * so that the checks' own process could never end.
+   */
   stop() {
+    const programs = this.programPids().map((pid) => [pid, processName(pid)]);
+    const signal = (name) => {
+      for (const [pid, was] of programs) {
+        try {
+          if (processName(pid) === was) process.kill(pid, name);
+        } catch {
+          // already gone
+        }
+      }
+    };
+    signal("SIGTERM");
     this.child.kill();
+    this.child.stderr?.destroy();
+    // A program asked to end ends within a second; one that does not is killed.
+    if (programs.length) setTimeout(() => signal("SIGKILL"), 30000).unref();
   }
 }
 
