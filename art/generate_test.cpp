@@ -86,10 +86,15 @@ class FakeAgent {
                    quoted(root() / "probe.sh") +
                    "\n"
                    "fi\n"
+                   // The mask the agent started with, read by the shell itself before
+                   // it starts any child: the shell blocks every signal while it
+                   // waits for one, so a child reading /proc/$$ can see that instead.
+                   "while read -r key value; do\n"
+                   "  [ \"$key\" = SigBlk: ] && echo \"$key $value\" > \"$rec/blocked\"\n"
+                   "done < /proc/$$/status\n"
                    "for a in \"$0\" \"$@\"; do printf '%s\\0' \"$a\"; done > \"$rec/argv\"\n"
                    "env -0 > \"$rec/env\"\n"
                    "pwd -P > \"$rec/cwd\"\n"
-                   "grep '^SigBlk:' /proc/$$/status > \"$rec/blocked\"\n"
                    ". " +
                    quoted(root() / "case.sh") + "\n");
     fs::permissions(bin() / "codex", fs::perms::owner_all);
