@@ -30,6 +30,10 @@ function(quillmar_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   quillmar_warnings(${name})
+  # GCC 12's optimiser falsely reports -Wrestrict inside libstdc++ for "literal" + std::string.
+  target_compile_options(
+    ${name} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>:-Wno-error=restrict>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
