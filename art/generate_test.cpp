@@ -86,9 +86,10 @@ class FakeAgent {
                    quoted(root() / "probe.sh") +
                    "\n"
                    "fi\n"
-                   // The mask the agent started with, read by the shell itself before
-                   // it starts any child: the shell blocks every signal while it
-                   // waits for one, so a child reading /proc/$$ can see that instead.
+                   // The mask the agent started with, read by the shell's builtins ahead
+                   // of every external command: dash blocks every signal while it waits
+                   // for a child and empties its own mask once it has started one, so a
+                   // read through a child, or after one, never sees the inherited mask.
                    "while read -r key value; do\n"
                    "  [ \"$key\" = SigBlk: ] && echo \"$key $value\" > \"$rec/blocked\"\n"
                    "done < /proc/$$/status\n"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 
 #include "base/testing/temp_dir.h"
 #include "src/commands/test_support.h"
