@@ -200,7 +200,7 @@ TEST_F(UpdaterFacilityTest, InstallsWithFinishedReachingThePageBeforeTheReply) {
     EXPECT_EQ(done->entries[1], "Prog");
     EXPECT_EQ(done->entries[done->entries.size() - 2], "Fini");
     EXPECT_EQ(done->entries.back(), "resolved");
-    EXPECT_EQ(update::testing::read_bytes(program_), fresh);
+    EXPECT_EQ(quillmar::testing::read_file(program_), fresh);
   }
 }
 
@@ -228,7 +228,7 @@ TEST_F(UpdaterFacilityTest, RejectsAFailedDownloadAndChangesNothingOnDisk) {
     EXPECT_FALSE(done->resolved) << c.name;
     EXPECT_NE(done->value.get<std::string>().find(c.why), std::string::npos)
         << c.name << ": " << done->value;
-    EXPECT_EQ(update::testing::read_bytes(program_), "old program") << c.name;
+    EXPECT_EQ(quillmar::testing::read_file(program_), "old program") << c.name;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1) << c.name;
   }
 }
@@ -241,14 +241,14 @@ TEST_F(UpdaterFacilityTest, DownloadInstallAndCloseShareTheResources) {
   ASSERT_TRUE(downloaded->resolved) << downloaded->value;
   EXPECT_EQ(downloaded->entries[downloaded->entries.size() - 2], "Fini");
   const std::int64_t bytes = downloaded->value.get<std::int64_t>();
-  EXPECT_EQ(update::testing::read_bytes(program_), "old program");
+  EXPECT_EQ(quillmar::testing::read_file(program_), "old program");
 
   // The bytes belong to the release they were downloaded for.
   EXPECT_FALSE(call("updater", "install", {{"updateRid", second}, {"bytesRid", bytes}})->resolved);
   EXPECT_FALSE(call("updater", "install", {{"updateRid", bytes}, {"bytesRid", bytes}})->resolved);
   auto installed = call("updater", "install", {{"updateRid", first}, {"bytesRid", bytes}});
   ASSERT_TRUE(installed->resolved) << installed->value;
-  EXPECT_EQ(update::testing::read_bytes(program_), "new program");
+  EXPECT_EQ(quillmar::testing::read_file(program_), "new program");
 
   // Closing releases a resource once; a closed release cannot be downloaded.
   EXPECT_TRUE(call("resources", "close", {{"rid", bytes}})->resolved);

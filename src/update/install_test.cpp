@@ -19,7 +19,7 @@ namespace quillmar::update {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_bytes;
+using quillmar::testing::read_file;
 using testing::release_archive;
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
@@ -45,7 +45,7 @@ TEST(Install, ReplacesTheProgramWithTheArchivedExecutable) {
 
   auto installed = install_program(bytes_of(release_archive(fresh)), program);
   ASSERT_TRUE(installed.ok()) << installed.error();
-  EXPECT_EQ(read_bytes(program), fresh);
+  EXPECT_EQ(read_file(program), fresh);
   EXPECT_EQ(fs::status(program).permissions() & fs::perms::all, fs::perms(0750));
   EXPECT_TRUE(others_in(dir.path()).empty());
 }
@@ -67,7 +67,7 @@ TEST(Install, LeavesTheOldProgramWhenTheArchiveIsUnusable) {
   for (const auto& c : cases) {
     auto installed = install_program(bytes_of(c.archive), program);
     EXPECT_FALSE(installed.ok()) << c.name;
-    EXPECT_EQ(read_bytes(program), "old program") << c.name;
+    EXPECT_EQ(read_file(program), "old program") << c.name;
     EXPECT_TRUE(others_in(dir.path()).empty()) << c.name;
   }
 }
@@ -117,7 +117,7 @@ TEST(Install, RejectsAnUnwritableFolderWithThePackageManagersWay) {
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_NE(text.find("パッケージマネージャー"), std::string::npos) << text;
-  EXPECT_EQ(read_bytes(program), "old program");
+  EXPECT_EQ(read_file(program), "old program");
   fs::permissions(folder, fs::perms(0755));
 }
 
@@ -125,23 +125,23 @@ TEST(Install, ARealReplaceAndRestartStartsTheNewVersion) {
   quillmar::testing::TempDir dir;
   const fs::path program = dir.file("quillmar");
   fs::copy_file(RESTART_PROBE_OLD, program);
-  const std::string fresh = read_bytes(RESTART_PROBE_NEW);
+  const std::string fresh = read_file(RESTART_PROBE_NEW);
   quillmar::testing::write_file(dir.file("release.tar.gz"), release_archive(fresh));
   const fs::path log = dir.file("started.log");
 
   const std::string command = "'" + program.string() + "' '" + log.string() + "' '" +
                               dir.file("release.tar.gz").string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << read_bytes(log);
+  ASSERT_EQ(std::system(command.c_str()), 0) << read_file(log);
   // The new copy is started in the background; wait for its line.
-  for (int i = 0; i < 300 && read_bytes(log).find("new ") == std::string::npos; ++i) {
+  for (int i = 0; i < 300 && read_file(log).find("new ") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  const std::string lines = read_bytes(log);
+  const std::string lines = read_file(log);
   EXPECT_TRUE(lines.starts_with("old ")) << lines;
   // The old process's own link named a deleted file; the restart did not use it.
   EXPECT_NE(lines.find(" (deleted)"), std::string::npos) << lines;
   EXPECT_NE(lines.find("\nnew "), std::string::npos) << lines;
-  EXPECT_EQ(read_bytes(program), fresh);
+  EXPECT_EQ(read_file(program), fresh);
   EXPECT_EQ(others_in(dir.path()), (std::vector<std::string>{"release.tar.gz", "started.log"}));
 }
 

@@ -86,7 +86,8 @@ TEST(Minisign, TakesSignaturesMadeByTheMinisignTool) {
           ("minisign -G -W -p " + at("key.pub") + " -s " + at("key.sec") + " >/dev/null").c_str()),
       0)
       << "the minisign tool is needed (scripts/install-deps.sh installs it)";
-  const auto key = parse_public_key(testing::to_base64(testing::read_bytes(dir.file("key.pub"))));
+  const auto key =
+      parse_public_key(testing::to_base64(quillmar::testing::read_file(dir.file("key.pub"))));
   ASSERT_TRUE(key.ok()) << key.error();
   const std::string comment = "quillmar 0.1.3 linux " + std::string(build_arch());
   for (const char* legacy : {"", "-l"}) {
@@ -94,7 +95,7 @@ TEST(Minisign, TakesSignaturesMadeByTheMinisignTool) {
                            comment + "' -m " + at("release.tar.gz") + " >/dev/null")
                               .c_str()),
               0);
-    const std::string signature = testing::read_bytes(dir.file("release.tar.gz.minisig"));
+    const std::string signature = quillmar::testing::read_file(dir.file("release.tar.gz.minisig"));
     auto verified = verify_signature(*key, signature, bytes_of(kRelease));
     ASSERT_TRUE(verified.ok()) << legacy << ": " << verified.error();
     EXPECT_EQ(*verified, comment);

@@ -5,22 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/testing/temp_dir.h"
 
 namespace quillmar::update::testing {
-
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::move(bytes).str();
-}
 
 // A gzip-compressed tar archive holding `program` under `name`.
 inline std::string release_archive(const std::string& program,
@@ -32,7 +22,7 @@ inline std::string release_archive(const std::string& program,
   const std::string command =
       "tar -czf '" + archive.string() + "' -C '" + staging.path().string() + "' '" + name + "'";
   if (std::system(command.c_str()) != 0) return {};
-  return read_bytes(archive);
+  return quillmar::testing::read_file(archive);
 }
 
 }  // namespace quillmar::update::testing
